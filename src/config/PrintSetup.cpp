@@ -1,0 +1,85 @@
+#include "config/PrintSetup.h"
+
+wxString FlagToText(bool flag) { return flag ? "1" : "0"; }
+bool TextToFlag(const wxString& text) { return text == "1"; }
+
+void PrintSetup::SetDefaults()
+{
+    SelectedPrinter = "Default";
+    NumCopies = "1";
+    Collate = false;
+    Duplex = "No";
+    Orientation = "Portrait";
+    PaperSize.clear();
+    PaperTray = "Default";
+    LeftMargin = "10";
+    RightMargin = "10";
+    TopMargin = "10";
+    BottomMargin = "15";
+    Margins_in_mm = true;
+    PrintHeaders = false;
+    LeftHeader = CenterHeader = RightHeader = "--blank--";
+    PrintFooters = false;
+    LeftFooter = CenterFooter = RightFooter = "--blank--";
+    PrintFileName = false;
+    VisiblePList = true;
+    ConfigureEachJob = false;
+    ShowFileListErrors = false;
+    PrintIncoming = false;
+    DirMonitor.clear();
+    DirMonitor2.clear();
+    DirMonitor3.clear();
+    DirMonitor4.clear();
+    DirExt = "*.html;*.txt";
+    MovePrinted = true;
+    DirMove.clear();
+    PdfOutputDir.clear();
+    JobTimeout = "120";
+    TimerInterval = "2000";
+}
+
+wxString* PrintSetup::MonitorDirectory(int number)
+{
+    switch (number) {
+    case 1: return &DirMonitor;
+    case 2: return &DirMonitor2;
+    case 3: return &DirMonitor3;
+    case 4: return &DirMonitor4;
+    default: return nullptr;
+    }
+}
+
+namespace {
+// A whole decimal number made of digits only (no sign, no blanks), within [0, limit].
+bool ParsePlainNumber(const wxString& text, long limit, long& value)
+{
+    if (text.empty() || text.length() > 9)
+        return false;
+    long v = 0;
+    for (wxUniChar c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c.GetValue() - '0');
+    }
+    if (v > limit)
+        return false;
+    value = v;
+    return true;
+}
+}  // namespace
+
+int PrintSetup::TimerIntervalMs() const
+{
+    long v = 0;
+    if (ParsePlainNumber(TimerInterval, 60000, v) && v >= 100)
+        return int(v);
+    return 2000;
+}
+
+int PrintSetup::JobTimeoutSeconds() const
+{
+    long v = 0;
+    if (ParsePlainNumber(JobTimeout, 999999999, v))
+        return int(v);
+    return 120;
+}

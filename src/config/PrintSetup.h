@@ -1,0 +1,67 @@
+#pragma once
+#include <wx/string.h>
+
+// The one record of every printing and directory-monitoring setting. Text settings hold the text
+// as stored; flags are booleans. One instance per process, owned by the application and handed
+// to the subsystems by reference; touched only on the GUI thread.
+struct PrintSetup {
+    // Stored in the configuration file under the key of the same name ("RightFoother" for
+    // RightFooter).
+    wxString SelectedPrinter;
+    wxString NumCopies;
+    bool Collate = false;
+    wxString Duplex;
+    wxString Orientation;
+    wxString PaperSize;
+    wxString PaperTray;
+    wxString LeftMargin;
+    wxString RightMargin;
+    wxString TopMargin;
+    wxString BottomMargin;
+    bool Margins_in_mm = false;
+    bool PrintHeaders = false;
+    wxString LeftHeader;
+    wxString CenterHeader;
+    wxString RightHeader;
+    bool PrintFooters = false;
+    wxString LeftFooter;
+    wxString CenterFooter;
+    wxString RightFooter;
+    bool PrintFileName = false;
+    bool VisiblePList = false;
+    bool ConfigureEachJob = false;
+    bool ShowFileListErrors = false;
+    bool PrintIncoming = false;
+    wxString DirMonitor;
+    wxString DirMonitor2;
+    wxString DirMonitor3;
+    wxString DirMonitor4;
+    wxString DirExt;
+    bool MovePrinted = false;
+    wxString DirMove;
+    // Settings of this platform, stored after the others.
+    wxString PdfOutputDir;   // folder of the built-in "Print to PDF" printer; empty: working directory
+    wxString JobTimeout;     // seconds a silent run waits at most; "0" no bound
+    wxString TimerInterval;  // milliseconds between timer ticks, 100 to 60000
+
+    // Not stored.
+    wxString ConfigFilePath;
+    int MonitorDirCount = 0;
+    int MonitorDirIndex = 0;
+    wxString ResolvedPrinterName;
+
+    // Defaults of every stored field (what a missing key gives).
+    void SetDefaults();
+
+    // DirMonitor..DirMonitor4 by 1-based number; nullptr outside 1..4.
+    wxString* MonitorDirectory(int number);
+
+    // TimerInterval as milliseconds: 100..60000, anything else 2000.
+    int TimerIntervalMs() const;
+    // JobTimeout as seconds: a whole number >= 0, anything else 120; 0 means no bound.
+    int JobTimeoutSeconds() const;
+};
+
+// Flag <-> text: true is "1", false is "0"; only exactly "1" reads as true.
+wxString FlagToText(bool flag);
+bool TextToFlag(const wxString& text);

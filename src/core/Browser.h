@@ -1,0 +1,49 @@
+#pragma once
+#include <wx/string.h>
+
+// Paper size and margins handed to the engine, in inches; a page wider than high means landscape.
+struct PageSettings {
+    double width = 0, height = 0;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
+// How a print started by Browser::PrintPage ended.
+struct PrintOutcome {
+    bool ok = false;      // the job reached the spooler
+    int errorCode = 0;    // an ErrorCode when !ok
+    wxString message;     // detail for the log (the spooler's or engine's reason)
+    int jobId = 0;        // the spooler's job id when ok
+};
+
+// Receives the end of every print, on the GUI thread.
+class PrintListener {
+public:
+    virtual ~PrintListener() = default;
+    virtual void OnPrintFinished(const PrintOutcome& outcome) = 0;
+};
+
+// What the printing drivers ask of the browser control. Operations run in call order: a print
+// requested after a DOM edit prints the edited document.
+class Browser {
+public:
+    virtual ~Browser() = default;
+
+    // Starts loading a plain path, a relative path or a URI; returns at once.
+    virtual void LoadUri(const wxString& uri) = 0;
+    virtual void StopLoading() = 0;
+
+    // Replaces the text of the document's TITLE element (the first one met in a depth-first walk
+    // of each sibling list; an empty TITLE is left alone) with the given name.
+    virtual void ReplaceTitleWithFileName(const wxString& fileName) = 0;
+
+    // Keeps the page settings for the following prints (orientation from width > height).
+    virtual void SetPageSettings(const PageSettings& settings) = 0;
+    // Prints the current document without a dialog: render, draw headers and footers, hand the PDF
+    // to the spooler with the job ticket taken at this call. Does nothing before any SetPageSettings.
+    // The outcome reaches the print listener later (or at once on an immediate failure).
+    virtual void PrintPage(bool silent) = 0;
+    // Stops a print that has not reached the spooler yet.
+    virtual void CancelPrinting() = 0;
+
+    virtual void SetPrintListener(PrintListener* listener) = 0;
+};

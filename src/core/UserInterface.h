@@ -1,0 +1,44 @@
+#pragma once
+#include <wx/string.h>
+
+// Timer ids of the four frame-owned timers.
+enum TimerId {
+    FileListTimerId = 1000,
+    MonitorTimerId = 1001,
+    SingleFileWaitTimerId = 1002,
+    PrintCommandWaitTimerId = 1003,
+};
+
+// What the logic layers ask of the user interface. The frame implements it with real windows;
+// tests use a fake; without a frame a console implementation writes messages to standard error.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+
+    // A modal message box with an OK button. withIcon: the information icon.
+    virtual void ShowMessage(const wxString& text, const wxString& caption, bool withIcon = false) = 0;
+    // A modal Yes/No question, No being the default and the information icon shown; true for Yes.
+    virtual bool AskYesNo(const wxString& text, const wxString& caption) = 0;
+
+    // The progress window: one at a time.
+    virtual void OpenProgress(int range, const wxString& title) = 0;
+    virtual void AdvanceProgress(int position) = 0;
+    virtual void CloseProgress() = 0;
+    // Set when the user pressed Cancel; cleared by the next OpenProgress.
+    virtual bool CancelRequested() const = 0;
+
+    // Text of one field of the frame's status bar.
+    virtual void SetStatusText(const wxString& text, int field) = 0;
+    // Closes the frame, which ends the run with LastErrorCode as exit status.
+    virtual void CloseFrame() = 0;
+
+    // The frame's periodic timers (interval: the TimerInterval setting).
+    virtual void StartTimer(int id) = 0;
+    virtual void StopTimer(int id) = 0;
+    virtual bool IsTimerRunning(int id) const = 0;
+};
+
+// The user interface in use. Until one is installed, a console implementation is used that
+// writes messages to standard error, answers questions with No and has no frame or timers.
+UserInterface& AppUI();
+void SetAppUI(UserInterface* ui);  // nullptr restores the console implementation

@@ -1,0 +1,12 @@
+# Fails when the unit-test binary (which links only the core library) depends on a GUI library.
+execute_process(COMMAND ldd ${BIN} OUTPUT_VARIABLE deps RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd failed on ${BIN}")
+endif()
+foreach(lib gtk gdk webkit wx_gtk X11 cairo pango)
+  string(FIND "${deps}" "lib${lib}" pos)
+  if(NOT pos EQUAL -1)
+    message(FATAL_ERROR "the core library links a GUI library: lib${lib}\n${deps}")
+  endif()
+endforeach()
+message(STATUS "core links no GUI library")
