@@ -1,0 +1,45 @@
+#pragma once
+// Process-wide start-up of the web engine: the profile folder under the temporary directory, the
+// plug-in directory list, the shared WebKitWebContext and the ok flag. GUI thread only.
+
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+typedef struct _WebKitWebContext WebKitWebContext;
+
+class BrowserEngine {
+public:
+    // Appends an existing directory to the plug-in directory list (kept in order, never handed to
+    // the engine: WebKitGTK has no plug-ins). false when the path is not a directory.
+    static bool AddPluginDirectory(const wxString& path);
+    static const std::vector<wxString>& PluginDirectories();
+
+    // Runs the start-up once; later calls return the ok flag's result at once. The engine
+    // directory is kept for reference only (the engine is a system library).
+    static bool StartEngine(const wxString& engineDirectory = wxString());
+    static bool IsOk();
+
+    // The profile folder: "<tmp>/kwkh01.tmp", owned by the user and mode 0700; when that name is
+    // taken by someone else or by a link, a private uniquely named folder instead.
+    static wxString GetProfileDirectory();
+    static void SetProfileDirectory(const wxString& path);
+    // The profile folder followed by "kwkh01.dat".
+    static wxString GetHistoryFile();
+
+    // The shared context of every view (cookies refused, website data in the profile folder);
+    // nullptr before a successful start-up.
+    static WebKitWebContext* GetContext();
+
+    // Asks the application to leave its main loop (the end of a silent run after a load
+    // failure). The application installs its own; without one, wxTheApp->ExitMainLoop() runs.
+    static void SetExitMainLoopHook(std::function<void()> hook);
+    static void ExitMainLoop();
+
+    // The temporary directory: TMPDIR, TMP, TEMP (first non-empty), else the system's, else ".".
+    static wxString TemporaryDirectory();
+    // Chooses the profile folder under tmpDir (see GetProfileDirectory); creates it. Exposed for
+    // tests.
+    static wxString ChooseProfileDirectory(const wxString& tmpDir);
+};

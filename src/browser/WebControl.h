@@ -1,0 +1,220 @@
+#pragma once
+// The embedded browser control: a wx window around a WebKitWebView of our own (WebKitGTK 4.1),
+// with the operations the frame and the printing drivers use and the events it reports.
+//
+// Every event is a wxWebEvent carrying the control's id, delivered synchronously on the GUI thread
+// through the control's event handler, so it propagates to the parent frame like a command event.
+
+#include <functional>
+#include <memory>
+
+#include <wx/event.h>
+#include <wx/nativewin.h>
+
+#include "core/Browser.h"
+
+struct PrintSetup;
+struct LaunchState;
+typedef struct _WebKitWebView WebKitWebView;
+
+// Bits of wxWebEvent::GetState() for wxEVT_WEB_STATECHANGE.
+enum wxWebStateBits {
+    wxWEB_STATE_START = 0x01,
+    wxWEB_STATE_REDIRECTING = 0x02,
+    wxWEB_STATE_TRANSFERRING = 0x04,
+    wxWEB_STATE_NEGOTIATING = 0x08,
+    wxWEB_STATE_STOP = 0x10,
+    wxWEB_STATE_IS_REQUEST = 0x20,
+    wxWEB_STATE_IS_DOCUMENT = 0x40,
+    wxWEB_STATE_IS_NETWORK = 0x80,
+    wxWEB_STATE_IS_WINDOW = 0x100,
+};
+
+// Answers to wxEVT_WEB_INITDOWNLOAD.
+enum wxWebDownloadAction {
+    wxWEB_DOWNLOAD_OPEN = 1,    // save to a temporary file, then open it with the default application
+    wxWEB_DOWNLOAD_SAVE = 2,    // ask where to save (the answer when the event is not handled)
+    wxWEB_DOWNLOAD_SAVEAS = 3,  // save to the path given with SetDownloadTarget
+    wxWEB_DOWNLOAD_CANCEL = 4,
+};
+
+// FindText flags.
+enum wxWebFindFlags {
+    wxWEB_FIND_BACKWARDS = 2,
+    wxWEB_FIND_WRAP = 4,
+    wxWEB_FIND_ENTIRE_WORD = 8,
+    wxWEB_FIND_MATCH_CASE = 16,
+    wxWEB_FIND_SEARCH_FRAMES = 32,
+};
+
+// Receives the progress of a download; every notification is ignored by default.
+class wxWebProgressBase {
+public:
+    virtual ~wxWebProgressBase() = default;
+    virtual void OnStart() {}
+    virtual void OnProgressChange(long long current, long long total) {}
+    virtual void OnFinish() {}
+    virtual void OnError(const wxString& message) {}
+};
+
+class wxWebEvent : public wxCommandEvent {
+public:
+    explicit wxWebEvent(wxEventType type = wxEVT_NULL, int id = 0) : wxCommandEvent(type, id) {}
+    wxEvent* Clone() const override { return new wxWebEvent(*this); }
+
+    // Status text, progress message, location, title, suggested download file name.
+    wxString GetString() const { return m_string; }
+    void SetString(const wxString& s) { m_string = s; }
+    // Link under the mouse for a context menu; empty when there is none.
+    wxString GetHref() const { return m_href; }
+    void SetHref(const wxString& s) { m_href = s; }
+    // wxWebStateBits for a state change.
+    int GetState() const { return m_state; }
+    void SetState(int state) { m_state = state; }
+    // Engine result passed with a state change: always 0 (failures are reported through
+    // LastErrorCode before the event is sent).
+    int GetResult() const { return m_result; }
+    void SetResult(int result) { m_result = result; }
+    // MIME type for should-handle-content.
+    wxString GetContentType() const { return m_contentType; }
+    void SetContentType(const wxString& s) { m_contentType = s; }
+    // Should-handle-content answer (initially true); skip the event to leave the engine's decision.
+    bool GetShouldHandle() const { return m_shouldHandle; }
+    void SetShouldHandle(bool b) { m_shouldHandle = b; }
+    // Download answer (wxWebDownloadAction), target path and progress listener (taken over).
+    int GetDownloadAction() const { return m_downloadAction; }
+    void SetDownloadAction(int action) { m_downloadAction = action; }
+    wxString GetDownloadTarget() const { return m_downloadTarget; }
+    void SetDownloadTarget(const wxString& path) { m_downloadTarget = path; }
+    wxWebProgressBase* GetDownloadListener() const { return m_downloadListener.get(); }
+    void SetDownloadListener(wxWebProgressBase* listener) { m_downloadListener.reset(listener); }
+    std::shared_ptr<wxWebProgressBase> TakeDownloadListener() { return std::move(m_downloadListener); }
+
+private:
+    wxString m_string, m_href, m_contentType, m_downloadTarget;
+    int m_state = 0;
+    int m_result = 0;
+    bool m_shouldHandle = true;
+    int m_downloadAction = wxWEB_DOWNLOAD_SAVE;
+    std::shared_ptr<wxWebProgressBase> m_downloadListener;
+};
+
+wxDECLARE_EVENT(wxEVT_WEB_STATUSTEXT, wxWebEvent);         // link status text
+wxDECLARE_EVENT(wxEVT_WEB_STATUSCHANGE, wxWebEvent);       // progress message
+wxDECLARE_EVENT(wxEVT_WEB_STATECHANGE, wxWebEvent);        // load state bits
+wxDECLARE_EVENT(wxEVT_WEB_LOCATIONCHANGE, wxWebEvent);     // new URI
+wxDECLARE_EVENT(wxEVT_WEB_TITLECHANGE, wxWebEvent);        // title
+wxDECLARE_EVENT(wxEVT_WEB_SHOWCONTEXTMENU, wxWebEvent);    // href under the mouse
+wxDECLARE_EVENT(wxEVT_WEB_INITDOWNLOAD, wxWebEvent);       // suggested name; answer action/target
+wxDECLARE_EVENT(wxEVT_WEB_SHOULDHANDLECONTENT, wxWebEvent);// content type; answer should-handle
+wxDECLARE_EVENT(wxEVT_WEB_DOMCONTENTLOADED, wxWebEvent);   // the document's DOM content has loaded
+
+typedef void (wxEvtHandler::*wxWebEventFunction)(wxWebEvent&);
+#define wxWebEventHandler(func) wxEVENT_HANDLER_CAST(wxWebEventFunction, func)
+
+#define EVT_WEB_STATUSTEXT(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_STATUSTEXT, id, wxWebEventHandler(fn))
+#define EVT_WEB_STATUSCHANGE(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_STATUSCHANGE, id, wxWebEventHandler(fn))
+#define EVT_WEB_STATECHANGE(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_STATECHANGE, id, wxWebEventHandler(fn))
+#define EVT_WEB_LOCATIONCHANGE(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_LOCATIONCHANGE, id, wxWebEventHandler(fn))
+#define EVT_WEB_TITLECHANGE(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_TITLECHANGE, id, wxWebEventHandler(fn))
+#define EVT_WEB_SHOWCONTEXTMENU(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_SHOWCONTEXTMENU, id, wxWebEventHandler(fn))
+#define EVT_WEB_INITDOWNLOAD(id, fn) wx__DECLARE_EVT1(wxEVT_WEB_INITDOWNLOAD, id, wxWebEventHandler(fn))
+#define EVT_WEB_SHOULDHANDLECONTENT(id, fn) \
+    wx__DECLARE_EVT1(wxEVT_WEB_SHOULDHANDLECONTENT, id, wxWebEventHandler(fn))
+#define EVT_WEB_DOMCONTENTLOADED(id, fn) \
+    wx__DECLARE_EVT1(wxEVT_WEB_DOMCONTENTLOADED, id, wxWebEventHandler(fn))
+
+// Result of rendering the current document to a PDF file: errorCode 0 on success.
+struct PdfRenderResult {
+    int errorCode = 0;   // ErrorCode; 0 = the PDF was written
+    wxString message;    // reason for the log
+    int pageCount = 0;
+};
+
+class wxWebControl : public wxNativeWindow, public Browser {
+public:
+    // Creates the view and starts on "about:blank". When the engine cannot start, the control is
+    // an inert window: every operation returns false or does nothing.
+    wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                 const wxSize& size = wxDefaultSize);
+    ~wxWebControl() override;
+
+    bool IsOk() const { return m_view != nullptr; }
+
+    // The settings record read at each print (headers, footers, job ticket) and the launch state
+    // the load-error listener reads (Silent, CurrentDocumentName). Both must outlive the control.
+    void SetPrintSetup(const PrintSetup* setup) { m_setup = setup; }
+    void SetLaunchState(const LaunchState* state) { m_launch = state; }
+
+    // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
+    // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).
+    void LoadUri(const wxString& uri) override;
+    bool GoBack();
+    bool GoForward();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    bool Reload();
+    // Ends all loading, also of a page whose scripts no longer answer.
+    void StopLoading() override;
+    bool IsLoading() const;
+    wxString GetCurrentURI() const;
+    wxString GetCurrentTitle() const;
+
+    // Editing on the page selection; CanCutCopy... answer from the last selection change.
+    void Cut();
+    void Copy();
+    void CopyLink();
+    void Paste();
+    void SelectAll();
+    bool CanCut() const;
+    bool CanCopy() const;
+    bool CanCopyLink() const;
+    bool CanPaste() const;
+
+    // Searches for text (wxWebFindFlags); returns false for an empty text or no engine.
+    bool FindText(const wxString& text, int flags = wxWEB_FIND_WRAP | wxWEB_FIND_SEARCH_FRAMES);
+
+    // Text-only zoom factor (1.0 = normal).
+    float GetTextZoom() const;
+    void SetTextZoom(float factor);
+
+    // Shows the current document's source as plain text.
+    bool ShowSource();
+
+    // The two preferences the frame sets: "network.cookie.cookieBehavior" (2 = refuse cookies)
+    // and "privacy.popups.policy" (2 = block pop-ups). Returns false for any other name.
+    bool SetIntPreference(const wxString& name, int value);
+
+    // Runs a script in the page; done gets (ok, result as text). Scripts run in call order.
+    void RunScript(const wxString& script, std::function<void(bool, const wxString&)> done = {});
+
+    // Browser interface.
+    void ReplaceTitleWithFileName(const wxString& fileName) override;
+    void SetPageSettings(const PageSettings& settings) override;
+    // Captures the job ticket, texts and settings now; renders once the current load has finished.
+    void PrintPage(bool silent) override;
+    void CancelPrinting() override;
+    void SetPrintListener(PrintListener* listener) override { m_printListener = listener; }
+
+    bool HasPageSettings() const { return m_hasPageSettings; }
+    const PageSettings& GetPageSettings() const { return m_pageSettings; }
+
+    // Renders the current document to pdfPath with the page settings, at 1 CSS px = 1/96 inch,
+    // without headers and footers; done runs on the GUI thread. Fails at once without page settings.
+    void RenderToPdf(const wxString& pdfPath, std::function<void(const PdfRenderResult&)> done);
+
+    WebKitWebView* GetWebView() const { return m_view; }
+
+    struct Impl;
+
+private:
+    WebKitWebView* m_view = nullptr;
+    const PrintSetup* m_setup = nullptr;
+    const LaunchState* m_launch = nullptr;
+    PrintListener* m_printListener = nullptr;
+    PageSettings m_pageSettings;
+    bool m_hasPageSettings = false;
+    std::unique_ptr<Impl> m_impl;
+
+    friend struct Impl;
+};
