@@ -1,0 +1,106 @@
+#include "app/CommandLine.h"
+
+#include <climits>
+#include <unistd.h>
+
+#include "core/FileNames.h"
+
+namespace {
+
+wxString DirectoryPart(const wxString& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == wxString::npos)
+        return wxString();
+    return slash == 0 ? wxString("/") : path.Left(slash);
+}
+
+wxString WithSlash(const wxString& dir)
+{
+    return dir.EndsWith("/") ? dir : dir + "/";
+}
+
+bool IsOptionWord(const wxString& word) { return word.StartsWith("/"); }
+
+bool IsConfigWord(const wxString& word)
+{
+    if (!IsOptionWord(word))
+        return true;
+    return word.find('/', 1) != wxString::npos || RegularFileExists(word);
+}
+
+}  // namespace
+
+void ParseCommandLine(const std::vector<wxString>& words, LaunchState& launch, PrintSetup& setup)
+{
+    if (words.size() < 2) {
+        launch.FileArgument.clear();
+        return;
+    }
+    launch.FileArgument = words[1];
+    launch.CurrentDocumentName = words[1];
+    size_t first = 2;
+    if (words.size() > 2 && IsConfigWord(words[2])) {
+        setup.ConfigFilePath = words[2];
+        first = 3;
+    }
+    for (size_t i = first; i < words.size(); ++i) {
+        const wxString& w = words[i];
+        if (!IsOptionWord(w) || w.length() < 2)
+            continue;
+        if (w[1] == 'P')
+            setup.SelectedPrinter = w.Mid(3, 999);
+    }
+}
+
+wxString ExecutablePath()
+{
+    char buf[PATH_MAX + 1];
+    ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0)
+        return wxString();
+    return wxString::FromUTF8(buf, size_t(n));
+}
+
+wxString FindProgramDirectory(const wxString& firstWord, const wxString& workingDirectory)
+{
+    if (firstWord.StartsWith("/"))
+        return WithSlash(DirectoryPart(firstWord));
+    const wxString dir = DirectoryPart(firstWord);
+    if (!dir.empty() && dir != ".") {
+        const wxString candidate = WithSlash(workingDirectory) + firstWord;
+        if (RegularFileExists(candidate))
+            return WithSlash(DirectoryPart(candidate));
+    }
+    if (dir == ".")
+        return WithSlash(workingDirectory);
+    const wxString exe = ExecutablePath();
+    if (!exe.empty())
+        return WithSlash(DirectoryPart(exe));
+    return WithSlash(workingDirectory);
+}
+
+wxString DefaultConfigFilePath(const wxString& executablePath)
+{
+    if (HasSuffixNoCase(executablePath, ".exe"))
+        return executablePath.Left(executablePath.length() - 3) + "ini";
+    return executablePath + ".ini";
+}
+
+void DecideRunMode(LaunchState& launch, const PrintSetup& setup)
+{
+    if (setup.PrintIncoming) {
+        launch.Mode = RunMode::DirectoryMonitor;
+        launch.Silent = false;
+        launch.FileArgument.clear();
+    } else if (HasSuffixNoCase(launch.FileArgument, ".lis")) {
+        launch.Mode = RunMode::FileList;
+        launch.Silent = !setup.VisiblePList;
+    } else if (!launch.FileArgument.empty()) {
+        launch.Mode = RunMode::SingleFile;
+        launch.Silent = true;
+    } else {
+        launch.Mode = RunMode::Browse;
+        launch.Silent = false;
+    }
+}

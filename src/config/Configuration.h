@@ -1,0 +1,16 @@
+#pragma once
+#include <wx/string.h>
+
+#include "config/PrintSetup.h"
+
+// Fills every stored field of setup from the file (defaults for missing keys), then checks the
+// directory-monitor settings. Writes nothing. Always true.
+bool LoadConfiguration(PrintSetup& setup, const wxString& path);
+
+// Writes every stored field; false when the first write fails (later failures are shown but do
+// not stop the save).
+bool SaveConfiguration(const PrintSetup& setup, const wxString& path);
+
+// The copies check of the load: a whole base-10 number (leading white space and a sign allowed,
+// nothing after the digits, within 32 bits), else "1".
+wxString CheckedCopies(const wxString& text);

@@ -1,0 +1,21 @@
+#pragma once
+#include <wx/string.h>
+
+// Reads and writes single values of the configuration file. A value is the line right after the
+// line "[Key]"; a group written here is the key line, the value and an empty line, each ending in
+// CR LF. Every call reads the whole file and (when writing) replaces it through a temporary file.
+class IniFile {
+public:
+    explicit IniFile(const wxString& path) : path_(path) {}
+
+    // Sets value to the default first; true when the file holds the key.
+    bool ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const;
+    // Stores value under every group of the key, or appends a group; false after a failure was
+    // shown to the user (title "File I/O error").
+    bool WriteValue(const wxString& key, const wxString& value) const;
+
+    const wxString& Path() const { return path_; }
+
+private:
+    wxString path_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <wx/string.h>
+
+// True when name, compared case-insensitively, ends with suffix.
+bool HasSuffixNoCase(const wxString& name, const wxString& suffix);
+
+// Whether a document name may be handed to the browser control: a "file:" URL only when it names
+// an existing file that is not a directory; every other name (plain paths included) always.
+bool IsLoadableName(const wxString& name);
+
+// The local path of a "file:" URL ("file:///a/b%20c" → "/a/b c"); empty when it is not one or
+// names another host.
+wxString FileUrlToPath(const wxString& url);
+
+// True when path names an existing directory. Trailing separators are ignored, except for "/".
+bool DirectoryExists(const wxString& path);
+// True when path names an existing file that is not a directory.
+bool RegularFileExists(const wxString& path);
