@@ -1,0 +1,39 @@
+#pragma once
+#include <deque>
+
+#include <wx/string.h>
+
+class PrintJobDriver;
+
+// Prints the entries of a file printing list (".lis") one after another through the print-job
+// driver, waiting for the spooler between entries.
+//
+// The frame calls StartFileListPrinting() once at start-up of a FileList run (it returns false
+// after showing its own message when the list is missing, unreadable or empty) and
+// OnFileListTimer() on every tick of timer 1000 (FileListTimerId), which
+// StartFileListPrinting starts itself. The list ends by closing the frame.
+class FileListPrinter {
+public:
+    explicit FileListPrinter(PrintJobDriver& driver);
+
+    bool StartFileListPrinting();
+    void OnFileListTimer();
+
+    bool Finished() const { return finished_; }
+
+    enum class ReadResult { Ok, CannotOpen };
+    // Reads a list file: a byte-order mark selects UTF-8, UTF-16 or UTF-32, without one the file
+    // must be valid UTF-8; lines end in CR LF, LF or CR; trailing ASCII white space is cut,
+    // leading white space kept, empty lines skipped.
+    static ReadResult ReadListFile(const wxString& path, std::deque<wxString>& entries);
+    // The same rules applied to bytes already read.
+    static ReadResult DecodeList(const char* data, size_t size, std::deque<wxString>& entries);
+
+private:
+    void FinishList();
+    // Asks whether to go on after a failed entry; the timer is stopped meanwhile.
+    bool AskToContinue(const wxString& caption);
+
+    PrintJobDriver& driver_;
+    bool finished_ = false;
+};
