@@ -62,6 +62,9 @@ struct JobTicket {
     wxString documentName;  // the document's own name, for the built-in PDF printer's file name
 };
 
+// The built-in printer that writes each job as a PDF file.
+constexpr const char* kPdfPrinterName = "Print to PDF";
+
 struct QueuedJob {
     int id = 0;
     bool spooling = false;  // still being received by the spooler
@@ -92,6 +95,10 @@ public:
     virtual int Submit(const JobTicket& ticket, const wxString& pdfPath, int& errorCode,
                        wxString& reason) = 0;
 
+    // Where the built-in "Print to PDF" printer writes its files (empty: the working directory).
+    // The application sets it after loading the configuration.
+    virtual void SetPdfOutputDir(const wxString& dir) { (void)dir; }
+
     // Our own jobs that have not reached the spooler yet (loading, rendering, stamping, sending).
     void BeginLocalJob() { ++localJobs_; }
     void EndLocalJob() { if (localJobs_ > 0) --localJobs_; }
@@ -101,6 +108,8 @@ private:
     int localJobs_ = 0;
 };
 
-// The spooler in use. The application installs the real one; tests install fakes.
+// The spooler in use. Until one is installed, the system spooler (CUPS plus the built-in PDF
+// printer) is created on first use. The application installs the real one; tests install fakes.
+// SetSpooler does not take ownership; nullptr goes back to the system spooler.
 Spooler& TheSpooler();
 void SetSpooler(Spooler* spooler);

@@ -1,0 +1,61 @@
+#pragma once
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+struct PrintSetup;
+
+// What the spooler reported for the printer queried last. Every LoadCatalogue replaces it
+// completely. GUI thread only.
+struct CataloguePaper {
+    wxString name;         // the printer's paper name ("A4")
+    double widthMm = 0;
+    double heightMm = 0;
+    int number = 0;        // the paper's device number (1-based position)
+};
+
+struct CatalogueState {
+    wxString deviceName;         // the printer queried, "Default" already resolved
+    int DuplexCapable = -1;      // 1 can print two-sided, 0 cannot, -1 unknown
+    int CollateCapable = -1;     // likewise for collated copies
+    std::vector<CataloguePaper> papers;
+    // Copies of the paper table by index, and the tray numbers: binNumbers[k] belongs to the
+    // tray name at position k+1 of the tray list (position 0 holds "Default").
+    std::vector<int> paperNumbers;
+    std::vector<float> paperWidths;
+    std::vector<float> paperHeights;
+    std::vector<int> binNumbers;
+};
+
+const CatalogueState& Catalogue();
+// Empties the paper number, width, height and bin number arrays.
+void ReleaseCatalogueArrays();
+
+// Appends every printer name (the spooler's printers, then the built-in PDF printer) and returns
+// how many it appended.
+int EnumeratePrinters(wxArrayString& list);
+
+// The default printer's name, or "" after logging error 18 when there is none.
+wxString DefaultPrinterName();
+
+// setup.ResolvedPrinterName := SelectedPrinter (at most 255 characters) unless that is "Default",
+// else the default printer's name ("" when there is none).
+void ResolvePrinterName(PrintSetup& setup);
+
+// Replaces the catalogue by the printer's data ("Default" = the default printer), appends one
+// description per paper ("%7.2fx%7.2f mm  %s" of width, height, name) to paperList and the tray
+// names (at most 24 characters each) to trayList, which the caller fills with "Default" first.
+// Returns 0, or -1 when there is no such printer (nothing logged) or its information cannot be
+// had (error 22 logged; in a run with fatal-on-missing-info set, a line on stderr and exit 1).
+int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList);
+
+// The description of one paper as the paper list and PaperSize hold it. Locale-independent.
+wxString PaperDescription(double widthMm, double heightMm, const wxString& name);
+
+// Set by the application for a silent run: a printer whose attributes cannot be had ends the
+// process with exit status 1 instead of returning -1.
+void SetCatalogueFatalOnMissingInfo(bool fatal);
+
+constexpr size_t kMaxPrinterNameLength = 255;
+constexpr size_t kMaxTrayNameLength = 24;

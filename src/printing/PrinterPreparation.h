@@ -1,0 +1,51 @@
+#pragma once
+#include <wx/string.h>
+
+#include "core/Browser.h"
+#include "spooler/Spooler.h"
+
+struct PrintSetup;
+
+// What the last preparation changed, to be undone by the restore. Process-wide.
+struct SavedPrinterState {
+    int paper = -1;      // value to write, then the value to restore; -1 nothing
+    int duplex = -1;
+    int tray = -1;
+    int copies = -1;
+    int collate = -1;
+    bool defaultUnchanged = true;   // the preparation did not change the default printer
+    wxString previousDefault;       // the default printer found by the preparation ("" none)
+};
+
+SavedPrinterState& TheSavedPrinterState();
+// Back to the start-of-process state (all -1, defaultUnchanged). For tests.
+void ResetSavedPrinterState();
+
+// Makes the configured printer the process's default printer, writes paper, duplex mode, tray,
+// copies and collation into its device settings (the process's own view; nothing outside the
+// process changes) and computes the page size and margins in inches. False when the printer's
+// catalogue cannot be loaded; `out` is then left alone.
+bool PreparePrinter(PrintSetup& setup, PageSettings& out);
+
+// Undoes what the last preparation changed; a second restore changes nothing.
+void RestorePrinter(PrintSetup& setup);
+
+// Writes the values that are not -1 (device numbers) into the printer's device settings, in the
+// order paper, duplex, copies, tray, collate. Returns 1 when the settings were written back, -1
+// otherwise. On return an applied value holds the value it replaced, or -1 when the printer
+// already had it; after -1 every value is -1.
+int SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& collate,
+                       const wxString& printerName);
+
+// Makes the named printer the process's default printer: 1, or 0 when there is no such printer.
+int MakeDefaultPrinter(const wxString& name);
+
+// Resolves the name and opens the printer; nothing is broadcast on this platform.
+void AnnounceDevModeChange(const wxString& printerName);
+
+// The duplex device value of a Duplex setting: "No" 1, "Yes, Flip Over" 2, anything else 3.
+int DuplexCode(const wxString& duplexSetting);
+
+// The job ticket of a print started now: SelectedPrinter ("Default" resolved through the process's
+// view) with that printer's current device settings, landscape from Orientation.
+JobTicket CurrentJobTicket(const PrintSetup& setup);
