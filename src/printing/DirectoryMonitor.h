@@ -1,6 +1,5 @@
 #pragma once
 #include <map>
-#include <set>
 
 #include <wx/string.h>
 
@@ -14,9 +13,11 @@ class PrintJobDriver;
 // starts itself. Monitoring ends on Cancel or when a directory cannot be opened; the frame stays.
 //
 // A file is taken only once its size and modification time stayed the same since the previous
-// look at its directory; it is disposed of only after its job reached the spooler. A file whose
-// job failed (or that could not be disposed of after printing) stays and is skipped for the rest
-// of the run. Directory entries are examined in order of their names (byte order).
+// look at its directory, so the first look at a directory only notes what is there. It is
+// disposed of only after its job reached the spooler. A file whose job failed (or that could not
+// be disposed of after printing) stays and is skipped for the rest of the run, unless a new file
+// of that name (another size or modification time) takes its place. Directory entries are
+// examined in order of their names (byte order); subdirectories are ignored.
 class DirectoryMonitor {
 public:
     explicit DirectoryMonitor(PrintJobDriver& driver);
@@ -55,6 +56,8 @@ private:
     bool running_ = false;
     wxString incomingFile_;
     int incomingJob_ = 0;
-    std::set<wxString> skipped_;                                    // full paths
+    bool stopped_ = false;                                          // does not start again
+    FileStamp incomingStamp_;
+    std::map<wxString, FileStamp> skipped_;                         // full path -> file as skipped
     std::map<wxString, std::map<wxString, FileStamp>> lastLook_;    // directory -> name -> stamp
 };

@@ -21,13 +21,12 @@ public:
 
     bool Finished() const { return finished_; }
 
-    enum class ReadResult { Ok, CannotOpen };
     // Reads a list file: a byte-order mark selects UTF-8, UTF-16 or UTF-32, without one the file
-    // must be valid UTF-8; lines end in CR LF, LF or CR; trailing ASCII white space is cut,
-    // leading white space kept, empty lines skipped.
-    static ReadResult ReadListFile(const wxString& path, std::deque<wxString>& entries);
-    // The same rules applied to bytes already read.
-    static ReadResult DecodeList(const char* data, size_t size, std::deque<wxString>& entries);
+    // must be valid UTF-8. False when it cannot be read or decoded.
+    static bool ReadListFile(const wxString& path, std::deque<wxString>& entries);
+    // Appends the entries of decoded list text: lines end in CR LF, LF or CR; trailing ASCII
+    // white space is cut, leading white space kept; empty lines are skipped.
+    static void ParseList(const wxString& text, std::deque<wxString>& entries);
 
 private:
     void FinishList();

@@ -1,0 +1,197 @@
+#include "printing/FileListPrinter.h"
+
+#include <string>
+#include <utility>
+
+#include "config/PrintSetup.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/FileNames.h"
+#include "core/LaunchState.h"
+#include "core/TextFile.h"
+#include "core/UserInterface.h"
+#include "printing/PrintJobDriver.h"
+
+namespace {
+
+bool IsTrailingBlank(wxChar c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+wxString FailureQuestion(const wxString& document)
+{
+    return document +
+           "\ncould not be printed.\nDo you want to continue printing the other files in the File list?";
+}
+
+}  // namespace
+
+FileListPrinter::FileListPrinter(PrintJobDriver& driver) : driver_(driver) {}
+
+void FileListPrinter::ParseList(const wxString& text, std::deque<wxString>& entries)
+{
+    const wxChar* const data = text.wx_str();
+    const size_t n = text.length();
+    size_t start = 0;
+    auto take = [&](size_t end) {
+        size_t last = end;
+        while (last > start && IsTrailingBlank(data[last - 1]))
+            --last;
+        if (last > start)
+            entries.emplace_back(data + start, last - start);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const wxChar c = data[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        take(i);
+        if (c == '\r' && i + 1 < n && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        take(n);
+}
+
+bool FileListPrinter::ReadListFile(const wxString& path, std::deque<wxString>& entries)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        return false;
+    wxString text;
+    const bool decoded = DecodeText(bytes, text);
+    std::string().swap(bytes);
+    if (!decoded)
+        return false;
+    ParseList(text, entries);
+    return true;
+}
+
+bool FileListPrinter::StartFileListPrinting()
+{
+    PrintSetup& setup = driver_.Setup();
+    LaunchState& launch = driver_.Launch();
+    UserInterface& ui = driver_.UI();
+    const wxString head = "The file printing list:\n" + launch.FileArgument;
+
+    if (!RegularFileExists(launch.FileArgument)) {
+        ui.ShowMessage(head + "\nDoes not exist!", "Message");
+        return false;
+    }
+    std::deque<wxString> entries;
+    if (!ReadListFile(launch.FileArgument, entries)) {
+        ui.ShowMessage(head + "\ncould not be opened!", "Message");
+        return false;
+    }
+    if (entries.empty()) {
+        ui.ShowMessage(head + "\nis empty!", "Message");
+        return false;
+    }
+    const size_t count = entries.size();
+    if (driver_.PendingListFiles.empty())
+        driver_.PendingListFiles = std::move(entries);
+    else
+        for (wxString& e : entries)
+            driver_.PendingListFiles.push_back(std::move(e));
+
+    finished_ = false;
+    if (setup.VisiblePList) {
+        driver_.ProgressStep = 1;
+        ui.OpenProgress(int(count), "Printing File List");
+    }
+    OnFileListTimer();
+    if (!finished_ && !driver_.Closing())
+        ui.StartTimer(FileListTimerId);
+    return true;
+}
+
+bool FileListPrinter::AskToContinue(const wxString& caption)
+{
+    UserInterface& ui = driver_.UI();
+    ui.StopTimer(FileListTimerId);
+    const bool yes = ui.AskYesNo(FailureQuestion(driver_.Launch().CurrentDocumentName), caption);
+    if (yes)
+        ui.StartTimer(FileListTimerId);
+    return yes;
+}
+
+void FileListPrinter::OnFileListTimer()
+{
+    if (finished_ || driver_.Closing())
+        return;
+    PrintSetup& setup = driver_.Setup();
+    LaunchState& launch = driver_.Launch();
+    UserInterface& ui = driver_.UI();
+
+    if (ui.CancelRequested()) {
+        FinishList();
+        return;
+    }
+    // An entry that neither loads nor reaches the spooler within JobTimeout fails like a load.
+    driver_.CheckJobTimeout();
+    if (driver_.Closing())
+        return;
+
+    // The previous entry failed (load failure, error page, print failure, time-out).
+    if (LastErrorCode != 0) {
+        const int code = LastErrorCode;
+        ErrorLog::Append(ErrorText(code) + ": " + launch.CurrentDocumentName, code);
+        if (setup.VisiblePList && setup.ShowFileListErrors && !AskToContinue(ErrorText(code))) {
+            FinishList();
+            return;
+        }
+        LastErrorCode = 0;
+    }
+
+    // The previous entry must have reached the spooler (or failed) and the spooler taken it.
+    if (!driver_.IsPrinterIdle(true))
+        return;
+
+    if (driver_.PendingListFiles.empty()) {
+        FinishList();
+        return;
+    }
+    launch.CurrentDocumentName = std::move(driver_.PendingListFiles.front());
+    driver_.PendingListFiles.pop_front();
+    const wxString entry = launch.CurrentDocumentName;
+
+    if (IsLoadableName(entry)) {
+        if (setup.ConfigureEachJob) {
+            PreparePrinterPending = true;
+            RestorePrinterPending = true;
+        } else {
+            // One preparation serves the whole list; it is restored when the list finishes.
+            RestorePrinterPending = false;
+            if (!driver_.PrinterPrepared())
+                PreparePrinterPending = true;
+        }
+        driver_.LoadForPrint(entry);
+    } else {
+        ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + entry, ErrFileNotFound);
+        if (!setup.VisiblePList)
+            return;
+        if (setup.ShowFileListErrors && !AskToContinue(ErrorText(ErrFileNotFound))) {
+            LastErrorCode = ErrFileNotFound;
+            FinishList();
+            return;
+        }
+    }
+    if (driver_.Closing())
+        return;
+    if (setup.VisiblePList) {
+        ui.AdvanceProgress(driver_.ProgressStep);
+        ++driver_.ProgressStep;
+    }
+}
+
+void FileListPrinter::FinishList()
+{
+    UserInterface& ui = driver_.UI();
+    finished_ = true;
+    if (ui.CancelRequested())
+        driver_.CancelJob();
+    if (driver_.Setup().VisiblePList)
+        ui.CloseProgress();
+    driver_.RestorePrinterNow();
+    ui.StopTimer(FileListTimerId);
+    driver_.PendingListFiles.clear();
+    driver_.CloseFrame();
+}

@@ -1,0 +1,444 @@
+#include "printing/PrintJobDriver.h"
+
+#include "config/PrintSetup.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/LaunchState.h"
+#include "core/UserInterface.h"
+#include "printing/PrinterIdle.h"
+#include "printing/PrinterPreparation.h"
+#include "spooler/Spooler.h"
+
+bool PreparePrinterPending = false;
+bool RestorePrinterPending = false;
+
+namespace {
+// How many finished jobs keep their record for Job().
+const size_t kKeptJobs = 64;
+}  // namespace
+
+wxString FileNameForTitle(const wxString& name)
+{
+    if (name.empty())
+        return "No file";
+    wxString part = name;
+    size_t cut = name.rfind('\\');
+    if (cut == wxString::npos)
+        cut = name.rfind('/');
+    if (cut != wxString::npos)
+        part = name.Mid(cut + 1);
+    if (part.length() > 999)
+        part.Truncate(999);
+    return part;
+}
+
+wxString ShownLocation(const wxString& location)
+{
+    if (location.Find(".tmp") != wxNOT_FOUND || location.CmpNoCase("about:blank") == 0)
+        return wxString();
+    return location;
+}
+
+PrintJobDriver::PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser,
+                               UserInterface& ui)
+    : setup_(setup), launch_(launch), browser_(browser), ui_(ui),
+      clock_([] { return std::chrono::steady_clock::now(); })
+{
+    browser_.SetPrintListener(this);
+}
+
+PrintJobDriver::~PrintJobDriver()
+{
+    browser_.SetPrintListener(nullptr);
+    // Whatever is still in flight no longer counts as spooling.
+    if (loadingJob_)
+        TheSpooler().EndLocalJob();
+    for (const PendingPrint& p : prints_)
+        if (!p.abandoned)
+            TheSpooler().EndLocalJob();
+}
+
+void PrintJobDriver::SetClock(Clock clock) { clock_ = std::move(clock); }
+
+// --- Jobs -----------------------------------------------------------------------------------
+
+int PrintJobDriver::NewJob(const wxString& document, JobState state)
+{
+    const int job = ++nextJob_;
+    JobInfo info;
+    info.state = state;
+    info.document = document;
+    jobs_[job] = info;
+    while (jobs_.size() > kKeptJobs)
+        jobs_.erase(jobs_.begin());
+    return job;
+}
+
+void PrintJobDriver::SetJobState(int job, JobState state, int code, bool logged)
+{
+    auto it = jobs_.find(job);
+    if (it == jobs_.end())
+        return;
+    it->second.state = state;
+    it->second.errorCode = code;
+    it->second.logged = logged;
+}
+
+PrintJobDriver::JobInfo PrintJobDriver::Job(int jobNumber) const
+{
+    auto it = jobs_.find(jobNumber);
+    return it == jobs_.end() ? JobInfo() : it->second;
+}
+
+bool PrintJobDriver::JobInFlight() const
+{
+    if (loadingJob_)
+        return true;
+    for (const PendingPrint& p : prints_)
+        if (!p.abandoned)
+            return true;
+    return false;
+}
+
+void PrintJobDriver::EndLoadingJob(JobState state, int code, bool logged)
+{
+    if (!loadingJob_)
+        return;
+    SetJobState(loadingJob_, state, code, logged);
+    loadingJob_ = 0;
+    TheSpooler().EndLocalJob();
+}
+
+void PrintJobDriver::AbandonPrints()
+{
+    for (PendingPrint& p : prints_) {
+        if (p.abandoned)
+            continue;
+        p.abandoned = true;
+        TheSpooler().EndLocalJob();
+    }
+}
+
+void PrintJobDriver::ArmDeadline()
+{
+    deadlineArmed_ = true;
+    jobStart_ = clock_();
+}
+
+// Where a failed job is reported:
+//  - a silent run logs the line, ends with the code and closes;
+//  - a directory monitor logs it (the monitor keeps the file);
+//  - a visible file list leaves the code to its next tick, which logs it and may ask;
+//  - an interactive print logs it and shows it.
+// Returns true when the line was written to the log here.
+bool PrintJobDriver::ReportJobFailure(int code, const wxString& document)
+{
+    const wxString line = ErrorText(code) + ": " + document;
+    LastErrorCode = code;
+    if (launch_.Silent) {
+        ErrorLog::Append(line, code);
+        CloseFrame();
+        return true;
+    }
+    if (setup_.PrintIncoming) {
+        ErrorLog::Append(line, code);
+        return true;
+    }
+    if (launch_.Mode == RunMode::FileList)
+        return false;
+    ErrorLog::Append(line, code);
+    ui_.ShowMessage(line, "Message");
+    return true;
+}
+
+void PrintJobDriver::CloseFrame()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    ui_.CloseFrame();
+}
+
+// --- Browser events -------------------------------------------------------------------------
+
+wxString PrintJobDriver::OnLocationChange(const wxString& location)
+{
+    const wxString shown = ShownLocation(location);
+    launch_.CurrentDocumentName = shown;
+    ContentLoaded = false;
+    errorPage_ = false;
+    return shown;
+}
+
+void PrintJobDriver::OnTitleChange(const wxString& title) { PageTitle = title; }
+
+bool PrintJobDriver::IsErrorPageTitle() const { return PageTitle.CmpNoCase("404 Not Found") == 0; }
+
+void PrintJobDriver::HandleErrorPage()
+{
+    errorPage_ = true;
+    LastErrorCode = ErrFileNotFound;
+    // The document will not be printed: its job is over.
+    EndLoadingJob(JobState::Failed, ErrFileNotFound, false);
+    if (launch_.Silent)
+        CloseFrame();
+}
+
+void PrintJobDriver::OnDocumentLoaded()
+{
+    if (closing_)
+        return;
+    ContentLoaded = true;
+    if (IsErrorPageTitle())
+        HandleErrorPage();
+}
+
+void PrintJobDriver::OnLoadFinished()
+{
+    if (closing_ || !PrintWhenLoaded)
+        return;
+    // A document whose DOM content was never reported gets that check now.
+    if (!ContentLoaded)
+        OnDocumentLoaded();
+    else if (!errorPage_ && IsErrorPageTitle())
+        HandleErrorPage();
+    if (closing_ || errorPage_)
+        return;
+    PrintWhenLoaded = false;
+    PrintLoadedDocument();
+}
+
+void PrintJobDriver::OnLoadFailed(int code)
+{
+    // Whatever the engine shows now (an error page) is not the document.
+    PrintWhenLoaded = false;
+    EndLoadingJob(JobState::Failed, code != 0 ? code : int(ErrLoadFailed), true);
+}
+
+void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)
+{
+    if (prints_.empty())
+        return;
+    const PendingPrint print = prints_.front();
+    prints_.pop_front();
+    if (print.abandoned)
+        return;
+    TheSpooler().EndLocalJob();
+    if (outcome.ok) {
+        SetJobState(print.job, JobState::Spooled);
+        return;
+    }
+    const int code = outcome.errorCode != 0 ? outcome.errorCode : int(ErrPrintFailed);
+    SetJobState(print.job, JobState::Failed, code, false);
+    if (closing_)
+        return;
+    const bool logged = ReportJobFailure(code, Job(print.job).document);
+    SetJobState(print.job, JobState::Failed, code, logged);
+}
+
+// --- Starting work --------------------------------------------------------------------------
+
+int PrintJobDriver::LoadForPrint(const wxString& uri)
+{
+    if (closing_)
+        return 0;
+    // A previous document still loading is replaced by this one.
+    EndLoadingJob(JobState::Failed, ErrLoadFailed, true);
+    PrintWhenLoaded = true;
+    loadingJob_ = NewJob(uri, JobState::Loading);
+    TheSpooler().BeginLocalJob();
+    ArmDeadline();
+    const int job = loadingJob_;
+    // The single-file wait runs from the load on, so that its ticks bound the load.
+    if (launch_.Mode == RunMode::SingleFile && !launch_.FileArgument.empty())
+        ui_.StartTimer(SingleFileWaitTimerId);
+    browser_.LoadUri(uri);
+    return job;
+}
+
+void PrintJobDriver::PrintLoadedDocument()
+{
+    if (closing_)
+        return;
+    if (setup_.PrintFileName)
+        browser_.ReplaceTitleWithFileName(FileNameForTitle(launch_.CurrentDocumentName));
+
+    if (PreparePrinterPending) {
+        PageSettings page;
+        if (!PreparePrinter(setup_, page)) {
+            const wxString line = ErrorText(ErrCannotOpenPrinter) + ": " + setup_.SelectedPrinter;
+            ErrorLog::Append(line, ErrCannotOpenPrinter);
+            EndLoadingJob(JobState::Failed, ErrCannotOpenPrinter, true);
+            if (launch_.Silent) {
+                LastErrorCode = ErrCannotOpenPrinter;
+                CloseFrame();
+                return;
+            }
+            if (setup_.PrintIncoming) {
+                ui_.StopTimer(MonitorTimerId);
+            } else if (launch_.Mode == RunMode::FileList) {
+                ui_.StopTimer(FileListTimerId);
+                PendingListFiles.clear();
+                // The list is abandoned: its run must not end as if everything printed.
+                LastErrorCode = ErrCannotOpenPrinter;
+            } else {
+                ui_.StopTimer(PrintCommandWaitTimerId);
+            }
+            ui_.ShowMessage(line, "Message");
+            return;
+        }
+        // The page settings are handed over even when they did not change, in case the Setup
+        // dialog changed them since the last print.
+        browser_.SetPageSettings(page);
+        printerPrepared_ = true;
+        pageSettingsGiven_ = true;
+    }
+
+    // The job: the document loaded for print, or (Print command, a page opened while
+    // PrintWhenLoaded stayed set) a new one for what the browser shows.
+    int job = loadingJob_;
+    if (job) {
+        loadingJob_ = 0;  // its local job goes on as the print's
+        SetJobState(job, JobState::Printing);
+    } else {
+        job = NewJob(launch_.CurrentDocumentName, JobState::Printing);
+        TheSpooler().BeginLocalJob();
+        ArmDeadline();
+    }
+    prints_.push_back({job, false});
+
+    if (pageSettingsGiven_) {
+        browser_.PrintPage(true);
+    } else {
+        // The browser prints nothing before it has page settings: report it rather than wait.
+        PrintOutcome failed;
+        failed.errorCode = ErrPrintFailed;
+        OnPrintFinished(failed);
+    }
+    if (closing_)
+        return;  // an immediate failure ended a silent run
+
+    PreparePrinterPending = false;
+    if (RestorePrinterPending)
+        RestorePrinterNow();
+
+    if (setup_.PrintIncoming || launch_.Mode == RunMode::FileList)
+        return;  // the directory and list drivers wait in their own ticks
+    if (!launch_.FileArgument.empty()) {
+        ui_.StartTimer(SingleFileWaitTimerId);
+        return;
+    }
+    ui_.StartTimer(PrintCommandWaitTimerId);
+    ui_.OpenProgress(4, "Printing...");
+    ProgressStep = 1;
+    OnPrintCommandWaitTimer();
+}
+
+void PrintJobDriver::RestorePrinterNow()
+{
+    RestorePrinter(setup_);
+    RestorePrinterPending = false;
+    printerPrepared_ = false;
+}
+
+// --- Waiting --------------------------------------------------------------------------------
+
+bool PrintJobDriver::IsPrinterIdle(bool skipFirstPoll)
+{
+    const bool spoolerIdle = ::IsPrinterIdle(setup_, skipFirstPoll);
+    const bool idle = spoolerIdle && !JobInFlight();
+    if (idle)
+        deadlineArmed_ = false;  // the wait is over
+    return idle;
+}
+
+bool PrintJobDriver::CheckJobTimeout()
+{
+    if (closing_ || !deadlineArmed_)
+        return false;
+    const int seconds = setup_.JobTimeoutSeconds();
+    if (seconds <= 0)
+        return false;
+    if (clock_() - jobStart_ < std::chrono::seconds(seconds))
+        return false;
+    const bool inFlight = JobInFlight();
+    deadlineArmed_ = false;
+    // Past the job's arrival at the spooler only a silent run is bounded: it must end by itself.
+    if (!inFlight && !launch_.Silent)
+        return false;
+
+    int job = loadingJob_;
+    for (const PendingPrint& p : prints_)
+        if (!job && !p.abandoned)
+            job = p.job;
+    const wxString document = job ? Job(job).document : launch_.CurrentDocumentName;
+
+    PrintWhenLoaded = false;
+    const bool wasLoading = loadingJob_ != 0;
+    EndLoadingJob(JobState::Failed, ErrTimedOut, false);
+    for (const PendingPrint& p : prints_)
+        if (!p.abandoned)
+            SetJobState(p.job, JobState::Failed, ErrTimedOut, false);
+    const bool wasPrinting = JobInFlight();
+    AbandonPrints();
+    if (wasLoading)
+        browser_.StopLoading();
+    if (wasPrinting)
+        browser_.CancelPrinting();
+
+    const bool logged = ReportJobFailure(ErrTimedOut, document);
+    if (job && Job(job).state == JobState::Failed)
+        SetJobState(job, JobState::Failed, ErrTimedOut, logged);
+    return true;
+}
+
+void PrintJobDriver::CancelJob()
+{
+    if (loadingJob_) {
+        PrintWhenLoaded = false;
+        EndLoadingJob(JobState::Failed, 0, true);
+        browser_.StopLoading();
+    }
+    for (const PendingPrint& p : prints_)
+        if (!p.abandoned)
+            SetJobState(p.job, JobState::Failed, 0, true);
+    AbandonPrints();
+    browser_.CancelPrinting();
+}
+
+void PrintJobDriver::OnSingleFileWaitTimer()
+{
+    if (closing_)
+        return;
+    if (CheckJobTimeout() || closing_)
+        return;
+    if (JobInFlight())
+        return;  // still loading or on its way to the spooler
+    if (IsPrinterIdle(false)) {
+        ui_.StopTimer(SingleFileWaitTimerId);
+        CloseFrame();
+    }
+}
+
+void PrintJobDriver::OnPrintCommandWaitTimer()
+{
+    if (closing_)
+        return;
+    if (ui_.CancelRequested()) {
+        ui_.StopTimer(PrintCommandWaitTimerId);
+        CancelJob();
+        ui_.CloseProgress();
+        return;
+    }
+    CheckJobTimeout();
+    if (closing_)
+        return;
+    if (!IsPrinterIdle(false)) {
+        ui_.AdvanceProgress(ProgressStep);
+        if (++ProgressStep >= 5)
+            ProgressStep = 1;
+    } else {
+        ui_.StopTimer(PrintCommandWaitTimerId);
+        ui_.CloseProgress();
+    }
+}
