@@ -1,0 +1,221 @@
+#include "app/gui/MyApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/msgdlg.h>
+
+#include "app/CommandLine.h"
+#include "browser/BrowserEngine.h"
+#include "config/Configuration.h"
+#include "config/PrintSetup.h"
+#include "config/PrinterCatalogue.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/LaunchState.h"
+#include "core/UserInterface.h"
+#include "frame/MyFrame.h"
+#include "frame/Version.h"
+#include "printing/PrintJobDriver.h"
+
+wxIMPLEMENT_APP_NO_MAIN(MyApp);
+
+namespace {
+
+LaunchState g_launch;
+PrintSetup g_setup;
+
+// Collects the messages shown before the toolkit runs, to be shown once it does.
+class DeferredMessages final : public UserInterface {
+public:
+    struct Message {
+        wxString text, caption;
+        bool withIcon;
+    };
+    std::vector<Message> messages;
+
+    void ShowMessage(const wxString& text, const wxString& caption, bool withIcon) override
+    {
+        messages.push_back({text, caption, withIcon});
+    }
+    bool AskYesNo(const wxString& text, const wxString& caption) override
+    {
+        ShowMessage(text, caption, true);
+        return false;
+    }
+    void OpenProgress(int, const wxString&) override {}
+    void AdvanceProgress(int) override {}
+    void CloseProgress() override {}
+    bool CancelRequested() const override { return false; }
+    void SetStatusText(const wxString&, int) override {}
+    void CloseFrame() override {}
+    void StartTimer(int) override {}
+    void StopTimer(int) override {}
+    bool IsTimerRunning(int) const override { return false; }
+};
+
+DeferredMessages g_deferred;
+
+// The help book beside the program, read when it is first shown; a missing book is reported
+// only then.
+class HelpBook final : public wxHtmlHelpController {
+public:
+    explicit HelpBook(const wxString& path) : wxHtmlHelpController(wxHF_DEFAULT_STYLE), path_(path) {}
+
+    bool DisplayContents() override
+    {
+        if (!tried_) {
+            tried_ = true;
+            loaded_ = wxFileName::FileExists(path_) && AddBook(wxFileName(path_));
+        }
+        return loaded_ && wxHtmlHelpController::DisplayContents();
+    }
+
+private:
+    wxString path_;
+    bool tried_ = false;
+    bool loaded_ = false;
+};
+
+wxString HomeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    return home ? wxString::FromUTF8(home) : wxString();
+}
+
+}  // namespace
+
+LaunchState& MyApp::Launch() { return g_launch; }
+PrintSetup& MyApp::Setup() { return g_setup; }
+
+void PrepareLaunch(const std::vector<wxString>& words)
+{
+    const wxString cwd = wxFileName::GetCwd();
+    g_launch.ProgramDirectory = FindProgramDirectory(words.empty() ? wxString() : words[0], cwd);
+    if (!g_launch.ProgramDirectory.EndsWith("/"))
+        g_launch.ProgramDirectory += "/";
+    ErrorLog::SetProgramDirectory(g_launch.ProgramDirectory);
+
+    g_setup.ConfigFilePath = DefaultConfigFilePath(ExecutablePath());
+    ParseCommandLine(words, g_launch, g_setup);
+    SetAppUI(&g_deferred);
+    LoadConfiguration(g_setup, g_setup.ConfigFilePath);
+    SetAppUI(nullptr);
+    ParseCommandLine(words, g_launch, g_setup);
+    DecideRunMode(g_launch, g_setup);
+
+    // A silent run shows no windows: what the configuration check had to say goes to standard
+    // error (it is in the error log as well).
+    if (g_launch.Silent) {
+        for (const auto& m : g_deferred.messages)
+            AppUI().ShowMessage(m.text, m.caption, m.withIcon);
+        g_deferred.messages.clear();
+    }
+}
+
+bool MyApp::OnInit()
+{
+    // What the configuration check had to say, now that it can be shown.
+    for (const auto& m : g_deferred.messages)
+        wxMessageDialog(nullptr, m.text, m.caption, wxOK | wxCENTRE | wxICON_NONE).ShowModal();
+    g_deferred.messages.clear();
+
+    // The places browser plug-ins are installed; the list is kept, the engine needs none.
+    BrowserEngine::AddPluginDirectory("/usr/lib/mozilla/plugins");
+    const wxString home = HomeDirectory();
+    if (!home.empty())
+        BrowserEngine::AddPluginDirectory(home + "/.mozilla/plugins");
+
+    PreparePrinterPending = true;
+    RestorePrinterPending = true;
+    // In a silent run nobody could answer for a printer whose information cannot be had.
+    SetCatalogueFatalOnMissingInfo(g_launch.Silent);
+
+    BrowserEngine::SetExitMainLoopHook([this] {
+        if (frame_ && !frame_->IsClosing())
+            frame_->CloseFrame();
+        else
+            ExitMainLoop();
+    });
+    BrowserEngine::StartEngine(g_launch.EngineDirectory);
+
+    // The help book beside the program, or where an installation puts it.
+    wxString book = g_launch.ProgramDirectory + "help/vellox.hhp";
+    const wxString installed = g_launch.ProgramDirectory + "../share/vellox/help/vellox.hhp";
+    if (!wxFileName::FileExists(book) && wxFileName::FileExists(installed))
+        book = installed;
+    help_ = new HelpBook(book);
+
+    frame_ = new MyFrame(g_setup, g_launch, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
+                         wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+    frame_->SetHelpController(help_);
+    frame_->SetEndsRunWhenClosed(true);
+    help_->SetParentWindow(frame_);
+    SetTopWindow(frame_);
+    frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == frame_)
+            frame_ = nullptr;
+        event.Skip();
+    });
+
+    if (!g_launch.Silent && !frame_->IsClosing()) {
+        frame_->Maximize();
+        frame_->Show();
+    }
+    return true;
+}
+
+int MyApp::OnRun()
+{
+    // A run may already be over when the frame's start closed it (a missing file, say).
+    if (frame_ && !frame_->IsClosing())
+        wxApp::OnRun();
+    return LastErrorCode;
+}
+
+int MyApp::OnExit()
+{
+    delete help_;
+    help_ = nullptr;
+    return wxApp::OnExit();
+}
+
+wxString VersionText() { return wxString(VELLOX_DISPLAY_NAME " " VELLOX_VERSION_TEXT); }
+
+wxString UsageText()
+{
+    return "Usage: vellox [DOCUMENT [CONFIGFILE] [/P:PRINTER]]\n"
+           "       vellox --help | --version\n"
+           "\n"
+           "Prints DOCUMENT (an HTML or text file, a file: URL or an http(s) URL) silently with the\n"
+           "settings of CONFIGFILE (default: vellox.ini beside the program) and ends when the print\n"
+           "spooler has the job. A DOCUMENT ending in .lis is a file printing list: one document\n"
+           "per line. Without DOCUMENT the browser window opens.\n"
+           "\n"
+           "  /P:PRINTER   print on PRINTER instead of the configured one (quote names with\n"
+           "               blanks: \"/P:Laser 2\"); \"Print to PDF\" is the built-in PDF printer\n"
+           "\n"
+           "A run without a display starts a private Xvfb server for the run.\n"
+           "Failures are appended to errorlog.txt in the program directory.\n"
+           "\n"
+           "Exit status:\n"
+           "   0  printed\n"
+           "   2  file not found, not a readable file, or the page is \"404 Not Found\"\n"
+           "   3-16  the document failed to load (3 connection refused, 4 unknown protocol,\n"
+           "         5 online file not found, 6 unknown host, 8 network timeout,\n"
+           "         9 malformed URL, 10 redirect loop, 14 port not allowed, ...)\n"
+           "  17  the printer cannot be opened or prepared\n"
+           "  18  there is no default printer\n"
+           "   1  a printer's device settings cannot be obtained\n"
+           "  22  the printer's information cannot be had\n"
+           "  23  secure connection failed\n"
+           "  24  the spooler refused the job\n"
+           "  25  the PDF cannot be written\n"
+           "  26  timed out waiting for the document or the spooler (JobTimeout)\n"
+           "  27  printing failed\n"
+           "  28  no display available and no Xvfb installed\n"
+           "  29  the print spooler cannot be reached\n"
+           "  30  the document failed to load for another reason\n";
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+struct LaunchState;
+struct PrintSetup;
+class MyFrame;
+class wxHtmlHelpController;
+
+// The application: turns one start of the program into one run. Start-up reads the command line
+// and the configuration before the toolkit starts (PrepareLaunch, so that a run without a display
+// can be given one); OnInit then starts the engine, the help book and the one main frame, which
+// starts the run mode's work. The run ends when the frame closes; the exit status is
+// LastErrorCode.
+class MyApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+    // The one launch state and settings record of the process.
+    static LaunchState& Launch();
+    static PrintSetup& Setup();
+
+private:
+    MyFrame* frame_ = nullptr;
+    wxHtmlHelpController* help_ = nullptr;
+};
+
+wxDECLARE_APP(MyApp);
+
+// Start-up steps that need no toolkit, in order: the program directory (and the error log's),
+// the default configuration file beside the executable, the command line, the configuration file,
+// the command line again (so that "/P" wins), the run mode. Messages the configuration check
+// shows are kept and shown by OnInit once windows can be shown (a silent run writes them to
+// standard error instead).
+void PrepareLaunch(const std::vector<wxString>& words);
+
+// The texts of --help and --version.
+wxString UsageText();
+wxString VersionText();

@@ -1,0 +1,73 @@
+// The program's entry point: the decisions that must come before the toolkit starts GTK (the
+// command line's --help and --version, the run mode, a display for a silent run), then wx.
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "app/gui/MyApp.h"
+#include "app/gui/PrivateDisplay.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/LaunchState.h"
+
+namespace {
+
+wxString Word(const char* arg)
+{
+    wxString word = wxString::FromUTF8(arg);
+    if (word.empty() && *arg)
+        word = wxString(arg, wxConvISO8859_1);
+    return word;
+}
+
+int NoDisplay(const wxString& detail)
+{
+    const wxString line = ErrorText(ErrNoDisplay) + ": " + detail;
+    ErrorLog::Append(line, ErrNoDisplay);
+    std::fprintf(stderr, "vellox: %s\n", line.utf8_str().data());
+    return ErrNoDisplay;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<wxString> words;
+    for (int i = 0; i < argc; ++i)
+        words.push_back(Word(argv[i]));
+
+    if (words.size() == 2 && (words[1] == "--help" || words[1] == "--version")) {
+        const wxString text = words[1] == "--help" ? UsageText() : VersionText() + "\n";
+        std::fputs(text.utf8_str().data(), stdout);
+        return 0;
+    }
+
+    PrepareLaunch(words);
+
+    PrivateDisplay display;
+    if (!PrivateDisplay::CurrentDisplayUsable()) {
+        if (!MyApp::Launch().Silent)
+            return NoDisplay("the window cannot be shown without a display (DISPLAY is not usable)");
+        const std::string xvfb = PrivateDisplay::FindXvfb();
+        if (xvfb.empty())
+            return NoDisplay("no usable DISPLAY and Xvfb is not installed");
+        std::string reason;
+        if (!display.Start(xvfb, reason))
+            return NoDisplay(wxString::FromUTF8(reason.c_str()));
+    }
+
+    // The toolkit gets no arguments of ours: they are read already, and GTK would take words
+    // such as "--display" for its own.
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    const int status = wxEntry(wxArgc, wxArgv);
+
+    std::fflush(nullptr);
+    // The engine still holds its connection to the server: the process ends right after asking
+    // the server to go, before the lost connection could change the exit status.
+    display.Release();
+    _exit(status & 0xFF);
+}

@@ -1,0 +1,193 @@
+#pragma once
+#include <memory>
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "core/UserInterface.h"
+#include "printing/gui/ProgressWindow.h"
+
+struct PrintSetup;
+struct LaunchState;
+class wxComboBox;
+class wxHelpControllerBase;
+class wxWebControl;
+class wxWebEvent;
+class PrintJobDriver;
+class FileListPrinter;
+class DirectoryMonitor;
+
+// The program's only top-level window: the browser control in which every document is shown and
+// printed, the menus, the navigation toolbar with the location box and the status bar. It owns
+// the print-job, file-list and directory drivers, runs their four timers and feeds them the
+// browser's events, and it is the user interface they talk to. In a silent run it is never
+// shown but does the same work. Closing it ends the run.
+class MyFrame : public wxFrame, public UserInterface {
+public:
+    // Command and control ids.
+    enum {
+        ID_OPEN_LINK = 6001,
+        ID_OPEN_LOCATION = 6002,
+        ID_SAVE_CONFIG = 6003,
+        ID_PRINTING_SETUP = 6004,
+        ID_OPEN_ERROR_LOG = 6005,
+        ID_PRINT = 6007,
+        ID_EXIT = 6008,
+        ID_UNDO = 6009,
+        ID_REDO = 6010,
+        ID_CUT = 6011,
+        ID_COPY = 6012,
+        ID_COPY_LINK = 6013,
+        ID_PASTE = 6014,
+        ID_SELECT_ALL = 6015,
+        ID_FIND = 6016,
+        ID_FIND_AGAIN = 6017,
+        ID_GO_BACK = 6018,
+        ID_GO_FORWARD = 6019,
+        ID_STOP = 6020,
+        ID_RELOAD = 6021,
+        ID_ZOOM_IN = 6022,
+        ID_ZOOM_OUT = 6023,
+        ID_RESET_ZOOM = 6024,
+        ID_SHOW_SOURCE = 6025,
+        ID_HELP_CONTENTS = 6027,
+        ID_ABOUT = 6029,
+        ID_LOAD_CONFIG = 5000,
+        ID_WEB_CONTROL = 9001,
+        ID_LOCATION_BOX = 9002,
+    };
+
+    // Builds the window and starts the work of the run mode decided at start-up. setup and launch
+    // must outlive the frame.
+    MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWindowID id,
+            const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+    ~MyFrame() override;
+
+    // Writes the start page into a new temporary file and loads it.
+    void ShowStartPage();
+
+    // The help book shown by Help > Contents; not owned. Without one the command says so.
+    void SetHelpController(wxHelpControllerBase* help) { help_ = help; }
+
+    // Whether closing the frame ends the application's main loop (the program's frame does; a
+    // frame made by a test does not).
+    void SetEndsRunWhenClosed(bool ends) { endsRunWhenClosed_ = ends; }
+
+    // --- UserInterface
+    void ShowMessage(const wxString& text, const wxString& caption, bool withIcon = false) override;
+    bool AskYesNo(const wxString& text, const wxString& caption) override;
+    void OpenProgress(int range, const wxString& title) override;
+    void AdvanceProgress(int position) override;
+    void CloseProgress() override;
+    bool CancelRequested() const override;
+    void SetStatusText(const wxString& text, int field = 0) override;
+    void CloseFrame() override;
+    void StartTimer(int id) override;
+    void StopTimer(int id) override;
+    bool IsTimerRunning(int id) const override;
+
+    // --- For the application and for tests.
+    wxWebControl* WebControl() const { return web_; }
+    wxComboBox* LocationBox() const { return location_; }
+    const wxString& LastFindText() const { return lastFindText_; }
+    const wxString& ContextLink() const { return contextLink_; }
+    bool ContentLoaded() const;
+    PrintJobDriver& Driver() { return *driver_; }
+    ProgressWindow& Progress() { return progress_; }
+    wxAuiManager& AuiManager() { return aui_; }
+    bool IsClosing() const { return closing_; }
+    // The last start page written by ShowStartPage.
+    const wxString& LastStartPage() const { return lastStartPage_; }
+    // The timer of an id of 1000..1003 (nullptr otherwise).
+    wxTimer* Timer(int id);
+    const wxTimer* Timer(int id) const;
+
+    // Builds the context menu of the browser for a link location (empty: not over a link).
+    wxMenu* BuildContextMenu(const wxString& href);
+
+private:
+    void BuildWindow();
+    void StartRunMode();
+    void StartSingleFile();
+    bool CheckLocalDocument(const wxString& name);
+    wxMenuBar* BuildMenuBar();
+
+    // Commands.
+    void OnOpenLocation(wxCommandEvent& event);
+    void OnLoadConfiguration(wxCommandEvent& event);
+    void OnSaveConfiguration(wxCommandEvent& event);
+    void OnOpenErrorLog(wxCommandEvent& event);
+    void OnPrintingSetup(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnCopyLink(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnFind(wxCommandEvent& event);
+    void OnFindAgain(wxCommandEvent& event);
+    void OnGoBack(wxCommandEvent& event);
+    void OnGoForward(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnReload(wxCommandEvent& event);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnResetZoom(wxCommandEvent& event);
+    void OnShowSource(wxCommandEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnOpenLink(wxCommandEvent& event);
+    void OnLocationEnter(wxCommandEvent& event);
+    void OnLocationSelected(wxCommandEvent& event);
+
+    // Enable rules.
+    void OnUpdateNever(wxUpdateUIEvent& event);
+    void OnUpdateCut(wxUpdateUIEvent& event);
+    void OnUpdateCopy(wxUpdateUIEvent& event);
+    void OnUpdateFindAgain(wxUpdateUIEvent& event);
+    void OnUpdateShowSource(wxUpdateUIEvent& event);
+
+    // Browser events.
+    void OnStatusText(wxWebEvent& event);
+    void OnStatusChange(wxWebEvent& event);
+    void OnStateChange(wxWebEvent& event);
+    void OnLocationChange(wxWebEvent& event);
+    void OnTitleChange(wxWebEvent& event);
+    void OnContextMenu(wxWebEvent& event);
+    void OnInitDownload(wxWebEvent& event);
+    void OnShouldHandleContent(wxWebEvent& event);
+    void OnDomContentLoaded(wxWebEvent& event);
+
+    // Timers.
+    void OnFileListTimer(wxTimerEvent& event);
+    void OnMonitorTimer(wxTimerEvent& event);
+    void OnSingleFileWaitTimer(wxTimerEvent& event);
+    void OnPrintCommandWaitTimer(wxTimerEvent& event);
+
+    void OnClose(wxCloseEvent& event);
+    void EndRun();
+
+    PrintSetup& setup_;
+    LaunchState& launch_;
+    wxAuiManager aui_;
+    wxWebControl* web_ = nullptr;
+    wxComboBox* location_ = nullptr;
+    wxString contextLink_;
+    wxString lastFindText_;
+    wxString lastStartPage_;
+    wxHelpControllerBase* help_ = nullptr;
+    ProgressWindow progress_;
+    wxTimer fileListTimer_;
+    wxTimer monitorTimer_;
+    wxTimer singleFileWaitTimer_;
+    wxTimer printCommandWaitTimer_;
+    std::unique_ptr<PrintJobDriver> driver_;
+    std::unique_ptr<FileListPrinter> fileList_;
+    std::unique_ptr<DirectoryMonitor> monitor_;
+    bool closing_ = false;
+    bool endsRunWhenClosed_ = false;
+
+    wxDECLARE_EVENT_TABLE();
+};

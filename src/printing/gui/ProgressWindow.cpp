@@ -1,0 +1,101 @@
+#include "printing/gui/ProgressWindow.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+
+// The window itself. Destroying it (with its owner, say) tells the ProgressWindow, so that no
+// dangling pointer is kept.
+class ProgressWindow::Frame : public wxFrame {
+public:
+    Frame(ProgressWindow* model, wxWindow* owner, const wxString& title)
+        // A title bar and a border, no system menu and so no close box; kept above its owner.
+        : wxFrame(owner, wxID_ANY, title, wxDefaultPosition,
+                  wxSize(ProgressWindow::Width, ProgressWindow::Height),
+                  wxCAPTION | wxFRAME_NO_TASKBAR | (owner ? wxFRAME_FLOAT_ON_PARENT : 0)),
+          model_(model)
+    {
+        // The window manager's close request (Alt+F4) is refused: only Close ends the window.
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+            if (event.CanVeto() && model_)
+                event.Veto();
+            else
+                wxFrame::Destroy();
+        });
+    }
+    ~Frame() override
+    {
+        if (model_)
+            model_->WindowGone();
+    }
+    void Detach() { model_ = nullptr; }
+
+private:
+    ProgressWindow* model_;
+};
+
+ProgressWindow::ProgressWindow(wxWindow* owner) : owner_(owner) {}
+
+ProgressWindow::~ProgressWindow()
+{
+    if (window_) {
+        window_->Detach();
+        window_->Destroy();
+        window_ = nullptr;
+    }
+}
+
+void ProgressWindow::Open(int range, const wxString& title)
+{
+    if (window_)
+        Close();
+    cancelRequested_ = false;
+    closed_ = false;
+    range_ = int(unsigned(range) & 0xFFFFu);
+    position_ = 0;
+
+    window_ = new Frame(this, owner_, title);
+    wxPanel* panel = new wxPanel(window_, wxID_ANY);
+    gauge_ = new wxGauge(panel, wxID_ANY, range_, wxPoint(BarX, BarY), wxSize(BarWidth, BarHeight),
+                         wxGA_HORIZONTAL | wxGA_SMOOTH);
+    button_ = new wxButton(panel, CancelButtonId, "&Cancel", wxPoint(ButtonX, ButtonY),
+                           wxSize(ButtonWidth, ButtonHeight));
+    button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { cancelRequested_ = true; });
+    window_->SetSize(wxSize(Width, Height));
+    window_->CentreOnScreen();
+    window_->Show();
+}
+
+void ProgressWindow::Advance(int position)
+{
+    if (closed_ || !window_)
+        return;
+    position_ = std::clamp(position, 0, range_);
+    gauge_->SetValue(position_);
+    button_->Refresh();
+    window_->Update();
+}
+
+void ProgressWindow::Close()
+{
+    closed_ = true;
+    if (window_) {
+        Frame* window = window_;
+        window->Detach();
+        WindowGone();
+        window->Destroy();
+    }
+}
+
+void ProgressWindow::WindowGone()
+{
+    window_ = nullptr;
+    gauge_ = nullptr;
+    button_ = nullptr;
+    closed_ = true;
+}
+
+wxFrame* ProgressWindow::Window() const { return window_; }
