@@ -45,6 +45,7 @@ struct PrinterCapabilities {
     std::vector<TrayInfo> trays;
     int duplexCapable = -1;   // 1 yes, 0 no, -1 unknown
     int collateCapable = -1;
+    int maxCopies = 1;        // largest copy count the printer takes
 };
 
 enum class QueryResult {

@@ -1,0 +1,318 @@
+#include "printing/PrinterPreparation.h"
+
+#include <climits>
+
+#include "config/PrintSetup.h"
+#include "config/PrinterCatalogue.h"
+
+namespace {
+
+SavedPrinterState g_saved;
+
+// The decimal number at the start of a text ("10", " 2.5cm", "-1e1"), 0 when there is none.
+double LeadingNumber(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                     text[i] == '\v' || text[i] == '\f'))
+        ++i;
+    const size_t start = i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0;
+    size_t end = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        size_t expDigits = 0;
+        while (j < n && text[j] >= '0' && text[j] <= '9') {
+            ++j;
+            ++expDigits;
+        }
+        if (expDigits > 0)
+            end = j;
+    }
+    wxString number = text.Mid(start, end - start);
+    if (number.StartsWith("+"))
+        number.Remove(0, 1);
+    if (number.EndsWith("."))
+        number += "0";
+    if (number.StartsWith(".") || number.StartsWith("-."))
+        number.Replace(".", "0.", false);
+    double value = 0;
+    if (!number.ToCDouble(&value))
+        return 0;
+    return value;
+}
+
+// The whole number at the start of a text: blanks, a sign, digits; 0 when there are none.
+int LeadingInteger(const wxString& text)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        value = value * 10 + (text[i].GetValue() - '0');
+        if (value > INT_MAX)
+            value = INT_MAX;
+        ++i;
+    }
+    return int(negative ? -value : value);
+}
+
+// The printer a name stands for ("Default": the process's default printer); false when there is
+// none or the name is too long.
+bool ResolveName(const wxString& name, wxString& resolved)
+{
+    if (name == "Default")
+        return TheSpooler().GetDefaultPrinter(resolved) && !resolved.empty();
+    if (name.empty() || name.length() > kMaxPrinterNameLength)
+        return false;
+    resolved = name;
+    return true;
+}
+
+void ApplyAlone(int SavedPrinterState::*field, const wxString& printer, int value)
+{
+    int paper = -1, duplex = -1, tray = -1, copies = -1, collate = -1;
+    int* slots[] = {&paper, &duplex, &tray, &copies, &collate};
+    int SavedPrinterState::*fields[] = {&SavedPrinterState::paper, &SavedPrinterState::duplex,
+                                        &SavedPrinterState::tray, &SavedPrinterState::copies,
+                                        &SavedPrinterState::collate};
+    for (int i = 0; i < 5; ++i)
+        if (fields[i] == field)
+            *slots[i] = value;
+    SetPrinterDefaults(paper, duplex, tray, copies, collate, printer);
+    for (int i = 0; i < 5; ++i)
+        if (fields[i] == field)
+            g_saved.*field = *slots[i];
+}
+
+}  // namespace
+
+SavedPrinterState& TheSavedPrinterState()
+{
+    return g_saved;
+}
+
+void ResetSavedPrinterState()
+{
+    g_saved = SavedPrinterState();
+}
+
+int DuplexCode(const wxString& duplexSetting)
+{
+    if (duplexSetting == "No")
+        return DMDUP_SIMPLEX;
+    if (duplexSetting == "Yes, Flip Over")
+        return DMDUP_VERTICAL;
+    return DMDUP_HORIZONTAL;
+}
+
+int SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& collate,
+                       const wxString& printerName)
+{
+    auto failed = [&]() {
+        paper = duplex = tray = copies = collate = -1;
+        return -1;
+    };
+    wxString printer;
+    if (!ResolveName(printerName, printer))
+        return failed();
+    Spooler& spooler = TheSpooler();
+    DeviceSettings settings;
+    if (spooler.GetDeviceSettings(printer, settings) != QueryResult::Ok)
+        return failed();
+
+    struct Field {
+        int* value;
+        unsigned bit;
+        int DeviceSettings::*member;
+    };
+    const Field fields[] = {
+        {&paper, DM_PAPERSIZE, &DeviceSettings::paperSize},
+        {&duplex, DM_DUPLEX, &DeviceSettings::duplex},
+        {&copies, DM_COPIES, &DeviceSettings::copies},
+        {&tray, DM_DEFAULTSOURCE, &DeviceSettings::defaultSource},
+        {&collate, DM_COLLATE, &DeviceSettings::collate},
+    };
+    for (const Field& f : fields) {
+        if (*f.value == -1)
+            continue;
+        if (!(settings.fields & f.bit))
+            return failed();
+        // Device members are 16 bits wide.
+        const int wanted = int(short(*f.value));
+        if (settings.*f.member == wanted) {
+            *f.value = -1;
+        } else {
+            const int previous = settings.*f.member;
+            settings.*f.member = wanted;
+            *f.value = previous;
+        }
+    }
+    // Written back even when nothing changed, as the device would be.
+    if (!spooler.SetDeviceSettings(printer, settings))
+        return failed();
+    return 1;
+}
+
+int MakeDefaultPrinter(const wxString& name)
+{
+    if (name.length() > kMaxPrinterNameLength)
+        return 0;
+    return TheSpooler().SetDefaultPrinter(name) ? 1 : 0;
+}
+
+void AnnounceDevModeChange(const wxString& printerName)
+{
+    // Other programs keep their own view of the printers on this platform: there is nobody to
+    // tell. Resolving and opening the printer is all that is left.
+    wxString printer;
+    if (!ResolveName(printerName, printer))
+        return;
+    DeviceSettings settings;
+    TheSpooler().GetDeviceSettings(printer, settings);
+}
+
+bool PreparePrinter(PrintSetup& setup, PageSettings& out)
+{
+    g_saved.paper = g_saved.duplex = g_saved.tray = g_saved.copies = g_saved.collate = -1;
+
+    wxArrayString paperList;
+    wxArrayString trayList;
+    trayList.Add("Default");
+
+    g_saved.previousDefault = DefaultPrinterName();
+    if (setup.SelectedPrinter != "Default" && setup.SelectedPrinter != g_saved.previousDefault) {
+        g_saved.defaultUnchanged = false;
+        MakeDefaultPrinter(setup.SelectedPrinter);
+    } else {
+        g_saved.defaultUnchanged = true;
+    }
+
+    if (LoadCatalogue(setup.SelectedPrinter, paperList, trayList) == -1)
+        return false;
+    const CatalogueState& catalogue = Catalogue();
+
+    double width = 0, height = 0;
+    double left = LeadingNumber(setup.LeftMargin);
+    double right = LeadingNumber(setup.RightMargin);
+    double top = LeadingNumber(setup.TopMargin);
+    double bottom = LeadingNumber(setup.BottomMargin);
+    const bool landscape = setup.Orientation != "Portrait";
+
+    int paper = -1;
+    for (size_t i = 0; i < paperList.size() && i < catalogue.papers.size(); ++i) {
+        if (paperList[i] == setup.PaperSize) {
+            paper = catalogue.paperNumbers[i];
+            width = catalogue.papers[i].widthMm;
+            height = catalogue.papers[i].heightMm;
+            if (landscape)
+                std::swap(width, height);
+            break;
+        }
+    }
+
+    int tray = -1;
+    if (setup.PaperTray != "Default") {
+        for (size_t k = 1; k < trayList.size() && k - 1 < catalogue.binNumbers.size(); ++k) {
+            if (trayList[k] == setup.PaperTray) {
+                tray = catalogue.binNumbers[k - 1];
+                break;
+            }
+        }
+    }
+    const int collateCapable = catalogue.CollateCapable;
+    ReleaseCatalogueArrays();
+
+    if (setup.Margins_in_mm) {
+        left /= 25.4;
+        right /= 25.4;
+        top /= 25.4;
+        bottom /= 25.4;
+    }
+    width /= 25.4;
+    height /= 25.4;
+
+    g_saved.paper = paper;
+    g_saved.duplex = DuplexCode(setup.Duplex);
+    g_saved.tray = tray;
+    g_saved.copies = LeadingInteger(setup.NumCopies);
+    g_saved.collate = collateCapable == 0 ? -1 : (setup.Collate ? 1 : 0);
+
+    ApplyAlone(&SavedPrinterState::paper, setup.SelectedPrinter, g_saved.paper);
+    ApplyAlone(&SavedPrinterState::duplex, setup.SelectedPrinter, g_saved.duplex);
+    ApplyAlone(&SavedPrinterState::tray, setup.SelectedPrinter, g_saved.tray);
+    ApplyAlone(&SavedPrinterState::copies, setup.SelectedPrinter, g_saved.copies);
+    if (g_saved.collate != -1)
+        ApplyAlone(&SavedPrinterState::collate, setup.SelectedPrinter, g_saved.collate);
+
+    AnnounceDevModeChange(setup.SelectedPrinter);
+
+    out.width = width;
+    out.height = height;
+    out.left = left;
+    out.right = right;
+    out.top = top;
+    out.bottom = bottom;
+    return true;
+}
+
+void RestorePrinter(PrintSetup& setup)
+{
+    int SavedPrinterState::*fields[] = {&SavedPrinterState::paper, &SavedPrinterState::duplex,
+                                        &SavedPrinterState::tray, &SavedPrinterState::copies,
+                                        &SavedPrinterState::collate};
+    for (auto field : fields) {
+        if (g_saved.*field == -1)
+            continue;
+        ApplyAlone(field, setup.SelectedPrinter, g_saved.*field);
+        g_saved.*field = -1;
+    }
+    if (!g_saved.defaultUnchanged) {
+        MakeDefaultPrinter(g_saved.previousDefault);
+        g_saved.defaultUnchanged = true;
+    }
+    AnnounceDevModeChange(setup.SelectedPrinter);
+}
+
+JobTicket CurrentJobTicket(const PrintSetup& setup)
+{
+    JobTicket ticket;
+    Spooler& spooler = TheSpooler();
+    wxString printer = setup.SelectedPrinter;
+    if (printer == "Default" && !spooler.GetDefaultPrinter(printer))
+        printer.clear();
+    ticket.printer = printer;
+    ticket.device.fields = 0;
+    if (!printer.empty()) {
+        DeviceSettings settings;
+        if (spooler.GetDeviceSettings(printer, settings) == QueryResult::Ok)
+            ticket.device = settings;
+    }
+    ticket.landscape = setup.Orientation != "Portrait";
+    return ticket;
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <map>
+#include <memory>
+
+#include "spooler/PdfPrinter.h"
+#include "spooler/Spooler.h"
+
+// The spooler the program uses: the print server's printers followed by the built-in PDF
+// printer, with the process's own view of the default printer and of each printer's default
+// device settings. That view starts as the server's defaults; SetDefaultPrinter and
+// SetDeviceSettings change it for this process only, so nothing outside the process (the user's
+// default printer, lpoptions, the server's printer defaults) is ever changed.
+class CompositeSpooler : public Spooler {
+public:
+    // server: the print server's side (a CupsSpooler in the program; any Spooler in tests).
+    explicit CompositeSpooler(std::unique_ptr<Spooler> server);
+
+    std::vector<wxString> EnumeratePrinters() override;
+    bool GetDefaultPrinter(wxString& name) override;
+    // An empty name gives the choice back to the server's default printer (true).
+    bool SetDefaultPrinter(const wxString& name) override;
+
+    QueryResult GetCapabilities(const wxString& printer, PrinterCapabilities& caps) override;
+    QueryResult GetDeviceSettings(const wxString& printer, DeviceSettings& settings) override;
+    // Refused (false) for an unknown printer, a field the printer does not have, or a value out
+    // of its range (paper or tray number, duplex mode, copy count, collation).
+    bool SetDeviceSettings(const wxString& printer, const DeviceSettings& settings) override;
+
+    bool GetJobs(const wxString& printer, std::vector<QueuedJob>& jobs) override;
+    int Submit(const JobTicket& ticket, const wxString& pdfPath, int& errorCode,
+               wxString& reason) override;
+
+    void SetPdfOutputDir(const wxString& dir) override { pdf_.SetPdfOutputDir(dir); }
+    PdfPrinter& Pdf() { return pdf_; }
+    Spooler& Server() { return *server_; }
+
+    // Forgets the process's own choices (default printer and device settings).
+    void ResetProcessView();
+
+private:
+    Spooler& For(const wxString& printer);
+
+    struct Overlay {
+        unsigned mask = 0;  // DeviceFieldBits set by this process
+        DeviceSettings values;
+    };
+
+    std::unique_ptr<Spooler> server_;
+    PdfPrinter pdf_;
+    bool defaultChosen_ = false;
+    wxString chosenDefault_;
+    std::map<wxString, Overlay> overlays_;
+};
+
+// The system spooler: CUPS plus the built-in PDF printer.
+std::unique_ptr<Spooler> CreateSystemSpooler();
