@@ -1,0 +1,179 @@
+#include "browser/BrowserEngine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+namespace {
+
+struct EngineState {
+    wxString engineDirectory;
+    wxString profileDirectory;
+    wxString historyFile;
+    std::vector<wxString> pluginDirectories;
+    bool ok = false;
+    WebKitWebContext* context = nullptr;
+    std::function<void()> exitHook;
+};
+
+EngineState& State()
+{
+    static EngineState state;
+    return state;
+}
+
+bool IsOwnPrivateDirectory(const wxString& path)
+{
+    struct stat st;
+    if (lstat(path.fn_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.fn_str(), 0700) != 0)
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool BrowserEngine::AddPluginDirectory(const wxString& path)
+{
+    if (path.empty() || !wxFileName::DirExists(path))
+        return false;
+    State().pluginDirectories.push_back(path);
+    return true;
+}
+
+const std::vector<wxString>& BrowserEngine::PluginDirectories()
+{
+    return State().pluginDirectories;
+}
+
+wxString BrowserEngine::TemporaryDirectory()
+{
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+        const char* v = getenv(name);
+        if (v && *v)
+            return wxString::FromUTF8(v);
+    }
+    const char* sys = g_get_tmp_dir();
+    if (sys && *sys)
+        return wxString::FromUTF8(sys);
+    return ".";
+}
+
+wxString BrowserEngine::ChooseProfileDirectory(const wxString& tmpDir)
+{
+    wxString base = tmpDir.empty() ? wxString(".") : tmpDir;
+    if (base.Last() != '/')
+        base += '/';
+    const wxString fixed = base + "kwkh01.tmp";
+    // mkdir creates with 0700 (umask can only narrow it); an existing name must be our own real
+    // directory, never a link or someone else's folder.
+    if (mkdir(fixed.fn_str(), 0700) == 0 || errno == EEXIST) {
+        if (IsOwnPrivateDirectory(fixed))
+            return fixed;
+    }
+    wxCharBuffer templ = (base + "kwkh01.XXXXXX").fn_str();
+    if (mkdtemp(templ.data()))
+        return wxString(templ.data(), wxConvFile);
+    return wxString();
+}
+
+void BrowserEngine::SetProfileDirectory(const wxString& path)
+{
+    EngineState& s = State();
+    s.profileDirectory = path;
+    s.historyFile = path;
+    if (!s.historyFile.empty() && s.historyFile.Last() != '/')
+        s.historyFile += '/';
+    s.historyFile += "kwkh01.dat";
+}
+
+wxString BrowserEngine::GetProfileDirectory()
+{
+    return State().profileDirectory;
+}
+
+wxString BrowserEngine::GetHistoryFile()
+{
+    return State().historyFile;
+}
+
+bool BrowserEngine::IsOk()
+{
+    return State().ok;
+}
+
+WebKitWebContext* BrowserEngine::GetContext()
+{
+    return State().context;
+}
+
+bool BrowserEngine::StartEngine(const wxString& engineDirectory)
+{
+    EngineState& s = State();
+    if (s.ok)
+        return true;
+    s.engineDirectory = engineDirectory;
+
+    GtkSettings* gtk = gtk_settings_get_default();
+    if (!gtk)
+        return false;  // no display: GTK is not initialised
+    // Only the file printer: a CUPS server that never answers would hang printer enumeration
+    // inside every print. Printed PDFs must not land in the user's recent files either.
+    g_object_set(gtk, "gtk-print-backends", "file", "gtk-recent-files-enabled", FALSE, NULL);
+
+    if (s.profileDirectory.empty()) {
+        wxLogNull quiet;
+        SetProfileDirectory(ChooseProfileDirectory(TemporaryDirectory()));
+    }
+
+    WebKitWebsiteDataManager* data = nullptr;
+    if (!s.profileDirectory.empty()) {
+        const wxScopedCharBuffer dataDir = (s.profileDirectory + "/data").fn_str();
+        const wxScopedCharBuffer cacheDir = (s.profileDirectory + "/cache").fn_str();
+        data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+                                                        "base-data-directory", dataDir.data(),
+                                                        "base-cache-directory", cacheDir.data(),
+                                                        NULL));
+    } else {
+        // No private folder could be made: keep nothing on disk.
+        data = webkit_website_data_manager_new_ephemeral();
+    }
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    if (!context) {
+        g_object_unref(data);
+        return false;
+    }
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(data),
+                                            WEBKIT_COOKIE_POLICY_ACCEPT_NEVER);
+    g_object_unref(data);
+    s.context = context;
+    s.ok = true;
+    return true;
+}
+
+void BrowserEngine::SetExitMainLoopHook(std::function<void()> hook)
+{
+    State().exitHook = std::move(hook);
+}
+
+void BrowserEngine::ExitMainLoop()
+{
+    EngineState& s = State();
+    if (s.exitHook) {
+        s.exitHook();
+        return;
+    }
+    if (wxTheApp)
+        wxTheApp->ExitMainLoop();
+}

@@ -1,0 +1,204 @@
+#include "browser/PdfStamper.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#define POINTERHOLDER_TRANSITION 4
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
+namespace {
+
+constexpr double kMaxFontPt = 10.0;
+constexpr double kMinFontPt = 5.0;
+// Pango's line height for the sans face is about 1.17 em; keep some air above and below.
+constexpr double kLineFactor = 1.25;
+constexpr double kMarginUse = 0.8;
+
+struct PageBox {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+void DrawLine(cairo_t* cr, const wxString texts[3], const HeaderFooterValues& values, double x0,
+              double x1, double marginTop, double marginHeight)
+{
+    const double size = PdfStamper::FontSizeForMargin(marginHeight);
+    if (size <= 0 || x1 - x0 < 3 * size)
+        return;
+    const double third = (x1 - x0) / 3.0;
+    PangoFontDescription* font = pango_font_description_from_string("Sans");
+    pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+    static const PangoAlignment align[3] = {PANGO_ALIGN_LEFT, PANGO_ALIGN_CENTER, PANGO_ALIGN_RIGHT};
+    for (int i = 0; i < 3; ++i) {
+        if (texts[i].empty())
+            continue;
+        const wxString text = ExpandHeaderFooterCodes(texts[i], values);
+        if (text.empty())
+            continue;
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        pango_layout_set_width(layout, int(third * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        pango_layout_set_alignment(layout, align[i]);
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        pango_layout_set_text(layout, utf8.data(), -1);
+        int w = 0, h = 0;
+        pango_layout_get_size(layout, &w, &h);
+        const double height = double(h) / PANGO_SCALE;
+        if (height <= marginHeight) {
+            cairo_move_to(cr, x0 + i * third, marginTop + (marginHeight - height) / 2.0);
+            pango_cairo_show_layout(cr, layout);
+        }
+        g_object_unref(layout);
+    }
+    pango_font_description_free(font);
+}
+
+}  // namespace
+
+PdfStamper::PdfStamper(const wxString texts[6], const HeaderFooterValues& values, const Margins& margins)
+    : values_(values), margins_(margins)
+{
+    for (int i = 0; i < 6; ++i)
+        texts_[i] = texts[i];
+}
+
+bool PdfStamper::HasText() const
+{
+    for (const auto& t : texts_)
+        if (!t.empty())
+            return true;
+    return false;
+}
+
+double PdfStamper::FontSizeForMargin(double marginPt)
+{
+    const double size = std::min(kMaxFontPt, marginPt * kMarginUse / kLineFactor);
+    return size >= kMinFontPt ? size : 0.0;
+}
+
+int PdfStamper::PageCount(const wxString& pdf)
+{
+    try {
+        QPDF doc;
+        doc.setSuppressWarnings(true);
+        doc.processFile(pdf.fn_str());
+        return int(QPDFPageDocumentHelper(doc).getAllPages().size());
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+bool PdfStamper::Stamp(const wxString& inPdf, const wxString& outPdf, wxString& error, int* pageCount)
+{
+    const wxString overlayPath = outPdf + ".overlay.pdf";
+    const wxString tmpOut = outPdf + ".part";
+    auto cleanup = [&] {
+        std::remove(overlayPath.fn_str());
+        std::remove(tmpOut.fn_str());
+    };
+    try {
+        QPDF doc;
+        doc.setSuppressWarnings(true);
+        doc.processFile(inPdf.fn_str());
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(doc).getAllPages();
+        const int count = int(pages.size());
+        if (pageCount)
+            *pageCount = count;
+        if (count == 0) {
+            error = "the PDF has no pages";
+            return false;
+        }
+
+        // One overlay page per page, of the same size, with that page's lines.
+        std::vector<PageBox> boxes;
+        for (auto& page : pages) {
+            QPDFObjectHandle::Rectangle r = page.getMediaBox(true).getArrayAsRectangle();
+            boxes.push_back({r.llx, r.lly, r.urx - r.llx, r.ury - r.lly});
+        }
+        cairo_surface_t* surface =
+            cairo_pdf_surface_create(overlayPath.fn_str(), boxes[0].width, boxes[0].height);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            error = wxString::Format("cannot create %s: %s", overlayPath,
+                                     cairo_status_to_string(cairo_surface_status(surface)));
+            cairo_surface_destroy(surface);
+            cleanup();
+            return false;
+        }
+        cairo_t* cr = cairo_create(surface);
+        HeaderFooterValues values = values_;
+        values.pageCount = count;
+        for (int i = 0; i < count; ++i) {
+            const PageBox& b = boxes[i];
+            cairo_pdf_surface_set_size(surface, b.width, b.height);
+            values.page = i + 1;
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            const double x0 = margins_.left, x1 = b.width - margins_.right;
+            DrawLine(cr, &texts_[0], values, x0, x1, 0.0, margins_.top);
+            DrawLine(cr, &texts_[3], values, x0, x1, b.height - margins_.bottom, margins_.bottom);
+            cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        const cairo_status_t status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            error = wxString::Format("cannot write %s: %s", overlayPath, cairo_status_to_string(status));
+            cleanup();
+            return false;
+        }
+
+        QPDF overlay;
+        overlay.setSuppressWarnings(true);
+        overlay.processFile(overlayPath.fn_str());
+        std::vector<QPDFPageObjectHelper> overPages = QPDFPageDocumentHelper(overlay).getAllPages();
+        if (int(overPages.size()) != count) {
+            error = "the overlay has the wrong number of pages";
+            cleanup();
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            QPDFPageObjectHelper& page = pages[i];
+            QPDFObjectHandle form = doc.copyForeignObject(overPages[i].getFormXObjectForPage());
+            QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+            if (!resources.isDictionary()) {
+                resources = QPDFObjectHandle::newDictionary();
+                page.getObjectHandle().replaceKey("/Resources", resources);
+            }
+            if (!resources.hasKey("/XObject") || !resources.getKey("/XObject").isDictionary())
+                resources.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+            int suffix = 0;
+            const std::string name = resources.getUniqueResourceName("/Fx", suffix);
+            resources.getKey("/XObject").replaceKey(name, form);
+            const std::string placed =
+                page.placeFormXObject(form, name, page.getMediaBox(true).getArrayAsRectangle());
+            // The page's own content may leave its graphics state changed (WebKit's flips the
+            // y axis): wrap it so that the overlay is drawn in the page's own coordinates.
+            page.addPageContents(QPDFObjectHandle::newStream(&doc, "q\n"), true);
+            page.addPageContents(QPDFObjectHandle::newStream(&doc, "\nQ\n" + placed + "\n"), false);
+        }
+        {
+            QPDFWriter writer(doc, tmpOut.fn_str());
+            writer.write();
+        }
+        std::remove(overlayPath.fn_str());
+        if (std::rename(tmpOut.fn_str(), outPdf.fn_str()) != 0) {
+            error = wxString::Format("cannot replace %s", outPdf);
+            cleanup();
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        error = wxString::FromUTF8(e.what());
+        cleanup();
+        return false;
+    }
+}
