@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include "driver_rig.h"
+
+namespace {
+
+class PrintJobDriverTest : public ::testing::Test, public DriverRig {};
+
+TEST(FileNameForTitleTest, Table)
+{
+    struct Case {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"", "No file"},
+        {"file:///C:/docs/report.html", "report.html"},
+        {"C:\\docs\\report.html", "report.html"},
+        {"a/b\\c.html", "c.html"},        // the last backslash wins over a later slash
+        {"a\\b/c.html", "b/c.html"},
+        {"plain.txt", "plain.txt"},
+        {"http://host/dir/", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileNameForTitle(c.name), c.title) << c.name;
+    EXPECT_EQ(FileNameForTitle("/x/" + wxString('n', 1200)).length(), 999u);
+}
+
+TEST(ShownLocationTest, TemporaryPagesAndBlankShowNothing)
+{
+    EXPECT_EQ(ShownLocation("file:///tmp/web1234.tmp"), "");
+    EXPECT_EQ(ShownLocation("ABOUT:BLANK"), "");
+    EXPECT_EQ(ShownLocation("file:///tmp/x.TMP"), "file:///tmp/x.TMP");  // case-sensitive
+    EXPECT_EQ(ShownLocation("http://host/a.html"), "http://host/a.html");
+}
+
+TEST_F(PrintJobDriverTest, SingleFilePrintsAtLoadFinishedAndClosesAtFirstIdlePollAfterTheJob)
+{
+    SilentSingleFile("/docs/report.html");
+    driver->LoadForPrint(launch.FileArgument);
+    ASSERT_EQ(browser.loads, std::vector<wxString>{"/docs/report.html"});
+    EXPECT_TRUE(driver->PrintWhenLoaded);
+    EXPECT_TRUE(ui.IsTimerRunning(SingleFileWaitTimerId));  // bounds the load from the start
+    EXPECT_TRUE(spooler.HasLocalJobs());
+
+    driver->OnSingleFileWaitTimer();  // still loading
+    EXPECT_EQ(ui.frameCloses, 0);
+
+    driver->OnLocationChange("file:///docs/report.html");
+    driver->OnTitleChange("Report");
+    driver->OnDocumentLoaded();
+    EXPECT_TRUE(driver->ContentLoaded);
+    EXPECT_EQ(browser.prints, 0) << "printed before its images had loaded";
+    driver->OnLoadFinished();
+    ASSERT_EQ(browser.prints, 1);
+    EXPECT_FALSE(driver->PrintWhenLoaded);
+    // Page settings go to the engine before the print; both pending flags are done with.
+    ASSERT_EQ(browser.calls.size(), 3u);
+    EXPECT_EQ(browser.calls[1], "SetPageSettings");
+    EXPECT_EQ(browser.calls[2], "PrintPage");
+    EXPECT_FALSE(PreparePrinterPending);
+    EXPECT_FALSE(RestorePrinterPending);
+
+    SpoolerBusy(false);
+    driver->OnSingleFileWaitTimer();  // the job has not reached the spooler yet
+    EXPECT_EQ(ui.frameCloses, 0);
+
+    browser.FinishPrint();
+    EXPECT_FALSE(spooler.HasLocalJobs());
+    SpoolerBusy(true);
+    driver->OnSingleFileWaitTimer();
+    EXPECT_EQ(ui.frameCloses, 0);
+    SpoolerBusy(false);
+    driver->OnSingleFileWaitTimer();
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_FALSE(ui.IsTimerRunning(SingleFileWaitTimerId));
+    EXPECT_EQ(LastErrorCode, 0);
+    EXPECT_TRUE(LogMessages().empty());
+
+    // Nothing happens on a closed frame.
+    driver->OnSingleFileWaitTimer();
+    driver->OnLoadFinished();
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_EQ(browser.prints, 1);
+}
+
+TEST(PrintJobDriverRigs, ErrorPageInAnyLetterCaseIsNotPrinted)
+{
+    for (const char* title : {"404 Not Found", "404 NOT FOUND", "404 not fOUND"}) {
+        DriverRig rig;
+        rig.SilentSingleFile("http://host/missing.html");
+        rig.driver->LoadForPrint(rig.launch.FileArgument);
+        rig.EngineLoads("http://host/missing.html", title);
+        EXPECT_EQ(LastErrorCode, ErrFileNotFound) << title;
+        EXPECT_EQ(rig.ui.frameCloses, 1) << title;
+        EXPECT_EQ(rig.browser.prints, 0) << title;
+        EXPECT_FALSE(rig.spooler.HasLocalJobs()) << title;
+    }
+    DriverRig rig;
+    rig.SilentSingleFile("http://host/page.html");
+    rig.driver->LoadForPrint(rig.launch.FileArgument);
+    rig.EngineLoads("http://host/page.html", "404 Not Found - almost");
+    EXPECT_EQ(rig.browser.prints, 1);
+    EXPECT_EQ(LastErrorCode, 0);
+}
+
+TEST_F(PrintJobDriverTest, PageTitleOutlivesANewLoadWithoutTitleChange)
+{
+    // Interactive: the error page stays shown and nothing closes.
+    driver->OnLocationChange("http://host/gone");
+    driver->OnTitleChange("404 Not Found");
+    driver->OnDocumentLoaded();
+    EXPECT_EQ(LastErrorCode, ErrFileNotFound);
+    LastErrorCode = 0;
+
+    driver->LoadForPrint("http://host/untitled.txt");
+    driver->OnLocationChange("http://host/untitled.txt");
+    EXPECT_FALSE(driver->ContentLoaded);
+    EXPECT_EQ(driver->PageTitle, "404 Not Found");
+    driver->OnDocumentLoaded();
+    driver->OnLoadFinished();
+    EXPECT_EQ(LastErrorCode, ErrFileNotFound);
+    EXPECT_EQ(browser.prints, 0);
+    EXPECT_TRUE(driver->PrintWhenLoaded) << "an error page leaves PrintWhenLoaded as it was";
+    EXPECT_EQ(ui.frameCloses, 0);
+    EXPECT_FALSE(spooler.HasLocalJobs());
+}
+
+TEST_F(PrintJobDriverTest, PrintFileNamePutsTheReportedLocationsNameIntoTheTitle)
+{
+    setup.PrintFileName = true;
+    SilentSingleFile("C:\\docs\\report.html");
+    driver->LoadForPrint(launch.FileArgument);
+    EXPECT_EQ(driver->OnLocationChange("file:///C:/docs/report.html"), "file:///C:/docs/report.html");
+    driver->OnTitleChange("Quarterly");
+    driver->OnDocumentLoaded();
+    driver->OnLoadFinished();
+    ASSERT_EQ(browser.titles, std::vector<wxString>{"report.html"});
+    EXPECT_EQ(browser.calls.at(1), "ReplaceTitle report.html");  // before the print
+}
+
+TEST_F(PrintJobDriverTest, PrintFileNameOfATemporaryPageIsNoFile)
+{
+    setup.PrintFileName = true;
+    driver->OnLocationChange("file:///tmp/web42.tmp");
+    driver->OnTitleChange("Start");
+    driver->PrintLoadedDocument();
+    EXPECT_EQ(browser.titles, std::vector<wxString>{"No file"});
+}
+
+TEST_F(PrintJobDriverTest, PreparationFailureInASilentRunLogsCode17AndCloses)
+{
+    setup.SelectedPrinter = "Nowhere";
+    SilentSingleFile("/docs/a.html");
+    driver->LoadForPrint(launch.FileArgument);
+    EngineLoads("file:///docs/a.html");
+    EXPECT_EQ(browser.prints, 0);
+    EXPECT_EQ(LastErrorCode, ErrCannotOpenPrinter);
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#17 Cannot Open Printer: Nowhere"});
+    EXPECT_TRUE(PreparePrinterPending);
+    EXPECT_TRUE(RestorePrinterPending);
+    EXPECT_FALSE(spooler.HasLocalJobs());
+}
+
+TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningWork)
+{
+    struct Case {
+        const char* what;
+        bool printIncoming;
+        RunMode mode;
+        int stoppedTimer;
+        bool listEmptied;
+    } cases[] = {
+        {"monitor", true, RunMode::DirectoryMonitor, MonitorTimerId, false},
+        {"list", false, RunMode::FileList, FileListTimerId, true},
+        {"browse", false, RunMode::Browse, PrintCommandWaitTimerId, false},
+    };
+    for (const Case& c : cases) {
+        DriverRig rig;
+        rig.setup.SelectedPrinter = "Nowhere";
+        rig.setup.PrintIncoming = c.printIncoming;
+        rig.launch.Mode = c.mode;
+        rig.driver->PendingListFiles = {"/b.html", "/c.html"};
+        for (int id : {MonitorTimerId, FileListTimerId, PrintCommandWaitTimerId})
+            rig.ui.StartTimer(id);
+        rig.driver->LoadForPrint("/a.html");
+        rig.EngineLoads("file:///a.html");
+
+        EXPECT_EQ(rig.browser.prints, 0) << c.what;
+        EXPECT_EQ(rig.ui.frameCloses, 0) << c.what;
+        for (int id : {MonitorTimerId, FileListTimerId, PrintCommandWaitTimerId})
+            EXPECT_EQ(rig.ui.IsTimerRunning(id), id != c.stoppedTimer) << c.what << " timer " << id;
+        EXPECT_EQ(rig.driver->PendingListFiles.empty(), c.listEmptied) << c.what;
+        ASSERT_EQ(rig.ui.messages.size(), 1u) << c.what;
+        EXPECT_EQ(rig.ui.messages[0].text, "Cannot Open Printer: Nowhere");
+        EXPECT_EQ(rig.ui.messages[0].caption, "Message");
+        EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{"#17 Cannot Open Printer: Nowhere"});
+        EXPECT_TRUE(PreparePrinterPending && RestorePrinterPending) << c.what;
+        EXPECT_FALSE(rig.spooler.HasLocalJobs()) << c.what;
+    }
+}
+
+TEST_F(PrintJobDriverTest, InteractivePrintCyclesTheProgressUntilTheSpoolerHasTheJob)
+{
+    driver->OnLocationChange("http://host/page.html");
+    driver->PrintLoadedDocument();
+    ASSERT_EQ(browser.prints, 1);
+    EXPECT_TRUE(ui.IsTimerRunning(PrintCommandWaitTimerId));
+    EXPECT_EQ(ui.progressRange, 4);
+    EXPECT_EQ(ui.progressTitle, "Printing...");
+    // The first poll runs at once; the job is still being rendered.
+    EXPECT_EQ(ui.progressPositions, std::vector<int>{1});
+    for (int i = 0; i < 5; ++i)
+        driver->OnPrintCommandWaitTimer();
+    EXPECT_EQ(ui.progressPositions, (std::vector<int>{1, 2, 3, 4, 1, 2}));
+    EXPECT_TRUE(ui.progressOpen);
+
+    browser.FinishPrint();
+    SpoolerBusy(true);
+    driver->OnPrintCommandWaitTimer();
+    EXPECT_TRUE(ui.progressOpen);
+    SpoolerBusy(false);
+    driver->OnPrintCommandWaitTimer();
+    EXPECT_FALSE(ui.progressOpen);
+    EXPECT_FALSE(ui.IsTimerRunning(PrintCommandWaitTimerId));
+    EXPECT_EQ(ui.frameCloses, 0);
+}
+
+TEST_F(PrintJobDriverTest, CancelDuringTheInteractiveWaitCancelsTheEnginesPrinting)
+{
+    driver->PrintLoadedDocument();
+    ui.cancel = true;
+    driver->OnPrintCommandWaitTimer();
+    EXPECT_EQ(browser.cancels, 1);
+    EXPECT_FALSE(ui.IsTimerRunning(PrintCommandWaitTimerId));
+    EXPECT_FALSE(ui.progressOpen);
+    EXPECT_FALSE(spooler.HasLocalJobs());
+    // The cancelled print's failure is not reported as a failure of its own.
+    browser.FinishPrint(false, ErrPrintFailed, "cancelled");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(LogMessages().empty());
+    EXPECT_EQ(LastErrorCode, 0);
+}
+
+TEST_F(PrintJobDriverTest, SilentRunEndsWhenTheDocumentNeverLoadsWithinJobTimeout)
+{
+    setup.JobTimeout = "30";
+    SilentSingleFile("http://slow.example/never");
+    driver->LoadForPrint(launch.FileArgument);
+    AdvanceSeconds(29);
+    driver->OnSingleFileWaitTimer();
+    EXPECT_EQ(ui.frameCloses, 0);
+    AdvanceSeconds(2);
+    driver->OnSingleFileWaitTimer();
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_EQ(browser.stops, 1);
+    EXPECT_EQ(LastErrorCode, ErrTimedOut);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{
+                                 "#26 Timed Out Waiting for Document or Spooler: http://slow.example/never"});
+    EXPECT_FALSE(spooler.HasLocalJobs());
+    // A late load does not print.
+    EngineLoads("http://slow.example/never");
+    EXPECT_EQ(browser.prints, 0);
+}
+
+TEST(PrintJobDriverRigs, JobTimeoutAlsoBoundsAPrintAndAnUnreachableSpooler)
+{
+    {
+        DriverRig rig;
+        rig.setup.JobTimeout = "10";
+        rig.SilentSingleFile("/a.html");
+        rig.driver->LoadForPrint("/a.html");
+        rig.EngineLoads("file:///a.html");  // printing, the outcome never comes
+        rig.AdvanceSeconds(11);
+        rig.driver->OnSingleFileWaitTimer();
+        EXPECT_EQ(rig.browser.cancels, 1);
+        EXPECT_EQ(rig.browser.stops, 0);
+        EXPECT_EQ(LastErrorCode, ErrTimedOut);
+        EXPECT_EQ(rig.ui.frameCloses, 1);
+    }
+    {
+        DriverRig rig;
+        rig.setup.JobTimeout = "10";
+        rig.SilentSingleFile("/a.html");
+        rig.driver->LoadForPrint("/a.html");
+        rig.EngineLoads("file:///a.html");
+        rig.browser.FinishPrint();
+        rig.Laser().jobsOk = false;  // the spooler cannot be reached any more
+        rig.driver->OnSingleFileWaitTimer();
+        rig.AdvanceSeconds(11);
+        rig.driver->OnSingleFileWaitTimer();
+        EXPECT_EQ(LastErrorCode, ErrTimedOut);
+        EXPECT_EQ(rig.ui.frameCloses, 1);
+    }
+    {
+        DriverRig rig;  // 0: no bound
+        rig.setup.JobTimeout = "0";
+        rig.SilentSingleFile("/a.html");
+        rig.driver->LoadForPrint("/a.html");
+        rig.AdvanceSeconds(24 * 3600);
+        rig.driver->OnSingleFileWaitTimer();
+        EXPECT_EQ(rig.ui.frameCloses, 0);
+        EXPECT_EQ(LastErrorCode, 0);
+    }
+}
+
+TEST_F(PrintJobDriverTest, PrintFailureEndsASilentRunWithItsCode)
+{
+    SilentSingleFile("/docs/a.html");
+    driver->LoadForPrint(launch.FileArgument);
+    EngineLoads("file:///docs/a.html");
+    browser.FinishPrint(false, ErrJobRefused, "queue stopped");
+    EXPECT_EQ(LastErrorCode, ErrJobRefused);
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#24 Print Job Refused by Spooler: /docs/a.html"});
+    EXPECT_FALSE(spooler.HasLocalJobs());
+}
+
+TEST_F(PrintJobDriverTest, PrintFailingInsidePrintPageClosesWithoutStartingAWait)
+{
+    SilentSingleFile("/docs/b.html");
+    browser.immediateOutcome = true;
+    browser.immediate.errorCode = ErrPdfWrite;
+    driver->LoadForPrint("/docs/b.html");
+    ui.StopTimer(SingleFileWaitTimerId);
+    EngineLoads("file:///docs/b.html");
+    EXPECT_EQ(LastErrorCode, ErrPdfWrite);
+    EXPECT_EQ(ui.frameCloses, 1);
+    EXPECT_FALSE(ui.IsTimerRunning(SingleFileWaitTimerId));
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#25 Cannot Write PDF: /docs/b.html"});
+}
+
+TEST_F(PrintJobDriverTest, InteractivePrintFailureIsLoggedAndShown)
+{
+    launch.CurrentDocumentName = "http://host/a.html";
+    driver->PrintLoadedDocument();
+    browser.FinishPrint(false, ErrSpoolerUnreachable);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Print Spooler Unreachable: http://host/a.html");
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#29 Print Spooler Unreachable: http://host/a.html"});
+    EXPECT_EQ(ui.frameCloses, 0);
+}
+
+TEST_F(PrintJobDriverTest, FailedLoadEndsTheJobAndItsErrorPageIsNotPrinted)
+{
+    launch.Mode = RunMode::FileList;
+    const int job = driver->LoadForPrint("http://down.example/");
+    EXPECT_FALSE(driver->IsPrinterIdle(true));
+    LastErrorCode = ErrConnectionRefused;  // the load-error listener's part
+    driver->OnLoadFailed(ErrConnectionRefused);
+    EXPECT_FALSE(spooler.HasLocalJobs());
+    EXPECT_EQ(driver->Job(job).state, PrintJobDriver::JobState::Failed);
+    EXPECT_EQ(driver->Job(job).errorCode, ErrConnectionRefused);
+    // The engine's own error page finishing loading afterwards is not the document.
+    EngineLoads("http://down.example/", "Problem loading page");
+    EXPECT_EQ(browser.prints, 0);
+    EXPECT_TRUE(driver->IsPrinterIdle(true));
+}
+
+}  // namespace
