@@ -212,7 +212,8 @@ void PrintJobDriver::OnLoadFailed(int code)
 {
     // Whatever the engine shows now (an error page) is not the document.
     PrintWhenLoaded = false;
-    EndLoadingJob(JobState::Failed, code != 0 ? code : int(ErrLoadFailed), true);
+    // A failure with a code has its line from the load-error listener; a stopped load has none.
+    EndLoadingJob(JobState::Failed, code != 0 ? code : int(ErrLoadFailed), code != 0);
 }
 
 void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)

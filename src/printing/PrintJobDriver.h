@@ -39,9 +39,11 @@ wxString ShownLocation(const wxString& location);
 //                                                    returns the shown text for the location box
 //   title change (title T, possibly empty)          OnTitleChange(T): sets PageTitle
 //   DOMContentLoaded                                OnDocumentLoaded()
-//   load finished (WEBKIT_LOAD_FINISHED)            OnLoadFinished(): prints when PrintWhenLoaded
-//   load failed, after the load-error listener      OnLoadFailed(code): ends the job in flight
-//     has logged it / set LastErrorCode
+//   a load finished without failure (the state      OnLoadFinished(): prints when PrintWhenLoaded
+//     change with wxWEB_STATE_STOP at its end)        is set and the page is not the error page
+//   a load failed or was stopped, after the         OnLoadFailed(code): ends the job in flight;
+//     load-error listener has logged it / set         the page shown afterwards is not printed
+//     LastErrorCode (instead of OnLoadFinished)       (code 0: a stopped load)
 //   print outcomes                                  OnPrintFinished (the driver installs itself as
 //                                                    the browser's PrintListener)
 //   timer 1002 (SingleFileWaitTimerId) tick         OnSingleFileWaitTimer()
