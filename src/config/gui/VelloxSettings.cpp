@@ -1,5 +1,7 @@
 #include "config/gui/VelloxSettings.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -202,8 +204,10 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     if (!setup_.NumCopies.ToLong(&copies))
         copies = 0;
     copies = std::min(100L, std::max(1L, copies));
-    copies_ = new wxSpinCtrl(page, ID_COPIES, wxEmptyString, wxDefaultPosition, wxSize(80, -1),
+    copies_ = new wxSpinCtrl(page, ID_COPIES, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxSP_ARROW_KEYS, 1, 100, int(copies));
+    // 80 wide, unless the toolkit's arrows need more room than that.
+    copies_->SetMinSize(wxSize(std::max(80, copies_->GetBestSize().x), -1));
     copiesRow->Add(copies_, Bordered().CenterVertical());
     right->Add(copiesRow, wxSizerFlags());
 
@@ -392,7 +396,7 @@ void VelloxSettings::CreateHeadersPage()
     sizer->Add(printFooters_, Bordered().Center());
 
     sizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
-    sizer->Add(new wxStaticText(page, wxID_STATIC,
+    auto* help = new wxStaticText(page, wxID_STATIC,
                                 "You can select any of the predefined values or you can type your own "
                                 "text, including any of the following codes, to print specific "
                                 "information:\n"
@@ -400,8 +404,10 @@ void VelloxSettings::CreateHeadersPage()
                                 "    &&P: Page Number\n"
                                 "    &&D: Date\n"
                                 "    &&U: URL\n"
-                                "    &&T: Page Title"),
-               Bordered());
+                                "    &&T: Page Title");
+    // Its first line alone would make the dialog far wider than its other pages.
+    help->Wrap(FromDIP(600));
+    sizer->Add(help, Bordered());
 
     page->SetSizer(sizer);
     notebook_->AddPage(page, "Headers && Footers");
