@@ -192,6 +192,8 @@ TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningW
         for (int id : {MonitorTimerId, FileListTimerId, PrintCommandWaitTimerId})
             EXPECT_EQ(rig.ui.IsTimerRunning(id), id != c.stoppedTimer) << c.what << " timer " << id;
         EXPECT_EQ(rig.driver->PendingListFiles.empty(), c.listEmptied) << c.what;
+        // An abandoned list must not end its run as if every entry printed.
+        EXPECT_EQ(LastErrorCode, c.listEmptied ? ErrCannotOpenPrinter : 0) << c.what;
         ASSERT_EQ(rig.ui.messages.size(), 1u) << c.what;
         EXPECT_EQ(rig.ui.messages[0].text, "Cannot Open Printer: Nowhere");
         EXPECT_EQ(rig.ui.messages[0].caption, "Message");
