@@ -107,3 +107,180 @@ TEST(WebPrint, OneCssPixelPrintsAsOneNinetySixthOfAnInch)
         EXPECT_NEAR(p.left * kMm, ink.left, 0.5);
     }
 }
+
+namespace {
+
+// Prints the loaded document through PrintPage and waits for its outcome.
+PrintOutcome PrintAndWait(WebRig& rig, Outcomes& outcomes, int timeoutMs = 15000)
+{
+    const size_t before = outcomes.list.size();
+    rig.web->PrintPage(true);
+    PumpUntil([&] { return outcomes.list.size() > before; }, timeoutMs);
+    if (outcomes.list.size() <= before) {
+        PrintOutcome none;
+        none.errorCode = -1;
+        return none;
+    }
+    return outcomes.list.back();
+}
+
+}  // namespace
+
+TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
+{
+    TempDir tmp;
+    CopyingSpooler spooler(tmp.path());
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    setup.SelectedPrinter = "Print to PDF";
+    setup.PrintHeaders = setup.PrintFooters = true;
+    setup.LeftHeader = "Title";
+    setup.CenterHeader = "--blank--";
+    setup.RightHeader = "URL";
+    setup.LeftFooter = "Page #";
+    setup.CenterFooter = "Page # of #";
+    setup.RightFooter = "Printed &D [&P/&PT]";
+
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
+    rig.web->SetPageSettings(Page(210, 297, 15, 15, 12, 12, 1));
+    const PrintOutcome o = PrintAndWait(rig, outcomes);
+    ASSERT_TRUE(o.ok) << o.errorCode << " " << o.message;
+    EXPECT_EQ(1, o.jobId);
+    ASSERT_EQ(1u, spooler.copies.size());
+    EXPECT_FALSE(spooler.submits[0].ticket.landscape);
+    EXPECT_FALSE(wxFileExists(spooler.submits[0].pdfPath)) << "the printed PDF is removed";
+
+    const std::string pdf = spooler.copies[0];
+    const PdfInfo info = ReadPdfInfo(pdf);
+    ASSERT_EQ(3, info.pages);
+    const double top = 12 / kMm * 72, bottom = info.heightPt - 12 / kMm * 72;
+    const double left = 15 / kMm * 72, right = info.widthPt - 15 / kMm * 72;
+    const double third = (right - left) / 3;
+    const std::vector<PdfWord> words = ReadPdfWords(pdf);
+    const char* const bodies[] = {"Alpha one", "Bravo two", "Charlie three"};
+    for (int page = 1; page <= 3; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(bodies[page - 1], WordsBetween(words, page, top, bottom));
+        const std::string header = WordsBetween(words, page, 0, top);
+        const std::string footer = WordsBetween(words, page, bottom, info.heightPt);
+        EXPECT_EQ(0u, header.find("Three Pages")) << header;
+        EXPECT_NE(std::string::npos, header.find("file:///")) << header;
+        const std::string n = std::to_string(page);
+        EXPECT_EQ(0u, footer.find("Page " + n + " Page " + n + " of 3 Printed ")) << footer;
+        EXPECT_NE(std::string::npos, footer.find("[" + n + "/" + n + " of 3]")) << footer;
+        for (const auto& w : words) {
+            if (w.page != page || (w.yMin >= top && w.yMax <= bottom))
+                continue;
+            // Every header and footer word stays inside the margin and inside the text's third.
+            EXPECT_TRUE(w.yMax <= top || w.yMin >= bottom) << w.text;
+            EXPECT_GE(w.xMin, left - 0.5) << w.text;
+            EXPECT_LE(w.xMax, right + 0.5) << w.text;
+            if (w.text.find("file:") == 0) {
+                // The address is far longer than its third: cut short with an ellipsis (the
+                // PDF's text still carries the whole address), flush with the right margin.
+                EXPECT_GE(w.xMin, left + 2 * third - 0.5);
+                EXPECT_NEAR(right, w.xMax, 2.0);
+            }
+        }
+    }
+}
+
+TEST(WebPrint, NothingIsDrawnWithBothFlagsOffOrWithoutRoomInTheMargin)
+{
+    TempDir tmp;
+    CopyingSpooler spooler(tmp.path());
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    setup.LeftHeader = setup.CenterHeader = setup.RightHeader = "Title";
+    setup.LeftFooter = setup.CenterFooter = setup.RightFooter = "Page # of #";
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
+
+    struct Case { bool headers, footers; double topMm, bottomMm; } cases[] = {
+        {false, false, 15, 15},
+        {true, true, 2, 2},  // 2 mm leave no room for a legible line
+    };
+    for (const auto& c : cases) {
+        setup.PrintHeaders = c.headers;
+        setup.PrintFooters = c.footers;
+        rig.web->SetPageSettings(Page(210, 297, 15, 15, c.topMm, c.bottomMm, 1));
+        const PrintOutcome o = PrintAndWait(rig, outcomes);
+        ASSERT_TRUE(o.ok) << o.message;
+        const std::vector<PdfWord> words = ReadPdfWords(spooler.copies.back());
+        std::string all;
+        for (const auto& w : words)
+            all += w.text + " ";
+        EXPECT_EQ("Alpha one Bravo two Charlie three ", all);
+    }
+}
+
+TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
+{
+    TempDir tmp;
+    CopyingSpooler spooler(tmp.path());
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
+
+    // Before any page settings a print does nothing and reports nothing.
+    rig.web->PrintPage(true);
+    PumpFor(300);
+    EXPECT_TRUE(outcomes.list.empty());
+    EXPECT_TRUE(spooler.submits.empty());
+    EXPECT_FALSE(spooler.HasLocalJobs());
+
+    rig.web->SetPageSettings(Page(297, 210, 10, 10, 10, 10, 1));
+    PrintOutcome o = PrintAndWait(rig, outcomes);
+    ASSERT_TRUE(o.ok) << o.message;
+    ASSERT_EQ(1u, spooler.submits.size());
+    EXPECT_TRUE(spooler.submits[0].ticket.landscape);
+    EXPECT_EQ("Ruler", spooler.submits[0].ticket.title.utf8_string());
+    EXPECT_EQ("ruler.html", spooler.submits[0].ticket.documentName.utf8_string());
+    const PdfInfo info = ReadPdfInfo(spooler.copies[0]);
+    EXPECT_NEAR(842, info.widthPt, 1.5);
+    EXPECT_NEAR(595, info.heightPt, 1.5);
+
+    // The spooler refuses the job.
+    spooler.submitError = ErrJobRefused;
+    spooler.submitReason = "queue stopped";
+    o = PrintAndWait(rig, outcomes);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(ErrJobRefused, o.errorCode);
+    EXPECT_EQ("queue stopped", o.message.utf8_string());
+    spooler.submitError = 0;
+
+    // Cancelled before it reached the spooler.
+    const size_t submitted = spooler.submits.size();
+    rig.web->PrintPage(true);
+    rig.web->CancelPrinting();
+    PumpFor(500);
+    ASSERT_FALSE(outcomes.list.empty());
+    EXPECT_FALSE(outcomes.list.back().ok);
+    EXPECT_EQ(ErrPrintFailed, outcomes.list.back().errorCode);
+    EXPECT_EQ(submitted, spooler.submits.size());
+
+    // No temporary space for the PDF: a failure with its code, never a success.
+    const char* old = getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", (tmp / "missing/dir").c_str(), 1);
+    o = PrintAndWait(rig, outcomes);
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(ErrPdfWrite, o.errorCode);
+    EXPECT_EQ(submitted, spooler.submits.size());
+    EXPECT_FALSE(spooler.HasLocalJobs());
+}
