@@ -179,6 +179,8 @@ struct wxWebControl::Impl {
     int loadFailCode = 0;
     bool stopped = false;    // the load was stopped before it finished
     bool domSeen = false;
+    bool errorPageDue = false;   // the engine is about to show its error page for a failed load
+    bool errorPageLoad = false;  // the load in progress is that error page
     guint stopGuard = 0;
 
     wxString hoverLink, contextLink;
@@ -225,6 +227,8 @@ struct wxWebControl::Impl {
 
     void BeginRequest(const wxString& uri)
     {
+        errorPageDue = false;
+        errorPageLoad = false;
         requestedUri = uri;
         redirects = 0;
         freshCode = 0;
@@ -237,10 +241,16 @@ struct wxWebControl::Impl {
 
     void OnLoadChanged(WebKitLoadEvent event)
     {
+        if (getenv("VELLOX_WEB_DEBUG"))
+            fprintf(stderr, "load-changed %d %s loading=%d\n", int(event), webkit_web_view_get_uri(view), int(loading));
         switch (event) {
         case WEBKIT_LOAD_STARTED: {
             const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
-            if (!loading) {
+            if (!loading && errorPageDue) {
+                // The engine's page about the failure: shown, never taken for the document.
+                errorPageDue = false;
+                errorPageLoad = true;
+            } else if (!loading) {
                 // A load the page or the user started (a link, a form, a script).
                 BeginRequest(uri);
             }
@@ -276,7 +286,9 @@ struct wxWebControl::Impl {
         }
         int fresh = freshCode;
         freshCode = 0;
-        if (!failureSeen && !stopped) {
+        const bool errorPage = errorPageLoad;
+        errorPageLoad = false;
+        if (!failureSeen && !stopped && !errorPage) {
             fresh = MapFinishedLoad(requestedUri, FromUtf8(webkit_web_view_get_uri(view)));
             if (fresh != ErrNone) {
                 loadFailed = true;
@@ -315,7 +327,10 @@ struct wxWebControl::Impl {
             fprintf(stderr, "load-failed %s %d %s -> %d\n", (const char*)f.domain.utf8_str(), f.code,
                     failingUri, code);
         // In a silent run nothing is shown, so no error page is loaded at all.
-        return self->m_launch && self->m_launch->Silent;
+        const bool silent = self->m_launch && self->m_launch->Silent;
+        if (code != ErrNone && !silent)
+            errorPageDue = true;
+        return silent;
     }
 
     void OnSubresourceFailed(WebKitWebResource* resource, GError* error)
@@ -995,6 +1010,15 @@ wxWebControl::~wxWebControl()
     if (m_impl->content)
         g_object_unref(m_impl->content);
     m_impl->view = nullptr;
+}
+
+bool wxWebControl::LastLoadFailed() const { return m_impl->loadFailed || m_impl->stopped; }
+
+int wxWebControl::LastLoadFailureCode() const
+{
+    if (!m_impl->loadFailed)
+        return 0;
+    return m_impl->loadFailCode ? m_impl->loadFailCode : int(ErrLoadFailed);
 }
 
 void wxWebControl::LoadUri(const wxString& uri)

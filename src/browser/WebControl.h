@@ -157,6 +157,10 @@ public:
     // Ends all loading, also of a page whose scripts no longer answer.
     void StopLoading() override;
     bool IsLoading() const;
+    // How the last load ended (valid at its wxWEB_STATE_STOP state change): true when it failed or
+    // was stopped; the failure's ErrorCode, 0 for a stopped load.
+    bool LastLoadFailed() const;
+    int LastLoadFailureCode() const;
     wxString GetCurrentURI() const;
     wxString GetCurrentTitle() const;
 
