@@ -34,6 +34,7 @@
 #include "printing/DirectoryMonitor.h"
 #include "printing/FileListPrinter.h"
 #include "printing/PrintJobDriver.h"
+#include "spooler/Spooler.h"
 
 namespace {
 
@@ -148,7 +149,12 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
     driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *web_, *this);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
-    StartRunMode();
+    // The control starts on a blank page; the run's own first load waits until that one is over,
+    // so that the end of the blank page is never taken for the end of the document.
+    if (web_->IsLoading())
+        runModePending_ = true;
+    else
+        StartRunMode();
 }
 
 MyFrame::~MyFrame()
@@ -269,6 +275,7 @@ wxMenuBar* MyFrame::BuildMenuBar()
 
 void MyFrame::StartRunMode()
 {
+    runModeStarted_ = true;
     switch (launch_.Mode) {
     case RunMode::FileList:
         ShowStartPage();
@@ -440,6 +447,7 @@ void MyFrame::OnLoadConfiguration(wxCommandEvent&)
         return;
     setup_.ConfigFilePath = dialog.GetPath();
     LoadConfiguration(setup_, setup_.ConfigFilePath);
+    TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
     SetStatusText("Settings File: " + setup_.ConfigFilePath, 1);
 }
 
@@ -471,6 +479,7 @@ void MyFrame::OnPrintingSetup(wxCommandEvent&)
     VelloxSettings* dialog = new VelloxSettings(setup_);
     dialog->ShowModal();
     dialog->Destroy();
+    TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
 }
 
 void MyFrame::OnPrint(wxCommandEvent&)
@@ -556,11 +565,30 @@ void MyFrame::OnStateChange(wxWebEvent& event)
     const int bits = event.GetState();
     if ((bits & wxWEB_STATE_STOP) && (bits & wxWEB_STATE_IS_REQUEST))
         SetStatusText(_("Ready"), 0);
+    if (!(bits & wxWEB_STATE_STOP) || !(bits & wxWEB_STATE_IS_DOCUMENT))
+        return;
+    // The end of a document load.
+    if (runModePending_) {
+        runModePending_ = false;
+        CallAfter([this] {
+            if (!closing_)
+                StartRunMode();
+        });
+        return;
+    }
+    if (!driver_ || closing_)
+        return;
+    if (web_->LastLoadFailed())
+        driver_->OnLoadFailed(web_->LastLoadFailureCode());
+    else
+        driver_->OnLoadFinished();
 }
 
 void MyFrame::OnLocationChange(wxWebEvent& event)
 {
-    const wxString shown = driver_->OnLocationChange(event.GetString());
+    // The control reports its first page while it is being built, before the driver exists.
+    const wxString shown = driver_ ? driver_->OnLocationChange(event.GetString())
+                                   : ShownLocation(event.GetString());
     location_->SetValue(shown);
     location_->Append(shown);
 }
@@ -568,7 +596,8 @@ void MyFrame::OnLocationChange(wxWebEvent& event)
 void MyFrame::OnTitleChange(wxWebEvent& event)
 {
     const wxString title = event.GetString();
-    driver_->OnTitleChange(title);
+    if (driver_)
+        driver_->OnTitleChange(title);
     const wxString shown = title.empty() ? wxString("Untitled") : title;
     const wxString name = VELLOX_DISPLAY_NAME;
     SetTitle(shown != name ? name + " - " + shown : shown);
@@ -633,7 +662,11 @@ void MyFrame::OnShouldHandleContent(wxWebEvent& event)
         event.Skip();
 }
 
-void MyFrame::OnDomContentLoaded(wxWebEvent&) { driver_->OnDocumentLoaded(); }
+void MyFrame::OnDomContentLoaded(wxWebEvent&)
+{
+    if (driver_)
+        driver_->OnDocumentLoaded();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Timers

@@ -97,6 +97,8 @@ public:
     ProgressWindow& Progress() { return progress_; }
     wxAuiManager& AuiManager() { return aui_; }
     bool IsClosing() const { return closing_; }
+    // The run mode's work has started (it waits for the control's first page to be over).
+    bool RunModeStarted() const { return runModeStarted_; }
     // The last start page written by ShowStartPage.
     const wxString& LastStartPage() const { return lastStartPage_; }
     // The timer of an id of 1000..1003 (nullptr otherwise).
@@ -188,6 +190,8 @@ private:
     std::unique_ptr<DirectoryMonitor> monitor_;
     bool closing_ = false;
     bool endsRunWhenClosed_ = false;
+    bool runModePending_ = false;
+    bool runModeStarted_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -19,6 +19,8 @@
 #include "frame/MyFrame.h"
 #include "frame/Version.h"
 #include "printing/PrintJobDriver.h"
+#include "spooler/CompositeSpooler.h"
+#include "spooler/Spooler.h"
 
 wxIMPLEMENT_APP_NO_MAIN(MyApp);
 
@@ -128,6 +130,11 @@ bool MyApp::OnInit()
     if (!home.empty())
         BrowserEngine::AddPluginDirectory(home + "/.mozilla/plugins");
 
+    // The print server's printers and the built-in PDF printer.
+    spooler_ = CreateSystemSpooler();
+    SetSpooler(spooler_.get());
+    TheSpooler().SetPdfOutputDir(g_setup.PdfOutputDir);
+
     PreparePrinterPending = true;
     RestorePrinterPending = true;
     // In a silent run nobody could answer for a printer whose information cannot be had.
@@ -179,6 +186,8 @@ int MyApp::OnExit()
 {
     delete help_;
     help_ = nullptr;
+    SetSpooler(nullptr);
+    spooler_.reset();
     return wxApp::OnExit();
 }
 

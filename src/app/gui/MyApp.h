@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include <wx/app.h>
@@ -8,6 +9,7 @@ struct LaunchState;
 struct PrintSetup;
 class MyFrame;
 class wxHtmlHelpController;
+class Spooler;
 
 // The application: turns one start of the program into one run. Start-up reads the command line
 // and the configuration before the toolkit starts (PrepareLaunch, so that a run without a display
@@ -27,6 +29,7 @@ public:
 private:
     MyFrame* frame_ = nullptr;
     wxHtmlHelpController* help_ = nullptr;
+    std::unique_ptr<Spooler> spooler_;
 };
 
 wxDECLARE_APP(MyApp);
