@@ -483,6 +483,25 @@ TEST_F(SettingsDialogTest, OkStoresWhatWasTypedAndWritesTheFile)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// The spin control stands at the copies' number, kept within 1 to 100, whatever the text.
+TEST_F(SettingsDialogTest, CopiesOfAnyTextOpenWithinRange)
+{
+    const struct {
+        const char* text;
+        int position;
+    } cases[] = {{"1", 1}, {"100", 100}, {"250", 100}, {"0", 1}, {"-4", 1}, {"abc", 1},
+                 {"", 1}, {"+3", 3}, {" 7", 7}, {"99999999999999999999", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        PrintSetup setup = KnownSetup(ConfigPath());
+        setup.NumCopies = c.text;
+        VelloxSettings dialog(setup);
+        EXPECT_EQ(dialog.CopiesSpin()->GetValue(), c.position);
+        EXPECT_EQ(RunModal(dialog, [&] { Click(dialog.OkButton()); }), wxID_OK);
+        EXPECT_EQ(Text(setup.NumCopies), std::to_string(c.position));
+    }
+}
+
 TEST_F(SettingsDialogTest, OkWithAVanishedPrinterStoresAnEmptyName)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
