@@ -179,8 +179,8 @@ struct wxWebControl::Impl {
     int loadFailCode = 0;
     bool stopped = false;    // the load was stopped before it finished
     bool domSeen = false;
-    bool errorPageDue = false;   // the engine is about to show its error page for a failed load
-    bool errorPageLoad = false;  // the load in progress is that error page
+    unsigned generation = 0;      // counts requests
+    unsigned committedGeneration = 0;  // the request whose document is shown
     guint stopGuard = 0;
 
     wxString hoverLink, contextLink;
@@ -227,8 +227,7 @@ struct wxWebControl::Impl {
 
     void BeginRequest(const wxString& uri)
     {
-        errorPageDue = false;
-        errorPageLoad = false;
+        ++generation;
         requestedUri = uri;
         redirects = 0;
         freshCode = 0;
@@ -246,11 +245,7 @@ struct wxWebControl::Impl {
         switch (event) {
         case WEBKIT_LOAD_STARTED: {
             const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
-            if (!loading && errorPageDue) {
-                // The engine's page about the failure: shown, never taken for the document.
-                errorPageDue = false;
-                errorPageLoad = true;
-            } else if (!loading) {
+            if (!loading) {
                 // A load the page or the user started (a link, a form, a script).
                 BeginRequest(uri);
             }
@@ -265,6 +260,7 @@ struct wxWebControl::Impl {
             SendState(wxWEB_STATE_REDIRECTING | wxWEB_STATE_IS_REQUEST | wxWEB_STATE_IS_DOCUMENT, 0);
             break;
         case WEBKIT_LOAD_COMMITTED:
+            committedGeneration = generation;
             SendStatus(wxString::Format("Transferring data from %s...",
                                         HostOf(FromUtf8(webkit_web_view_get_uri(view)))));
             SendState(wxWEB_STATE_TRANSFERRING | wxWEB_STATE_IS_REQUEST | wxWEB_STATE_IS_DOCUMENT, 0);
@@ -286,9 +282,7 @@ struct wxWebControl::Impl {
         }
         int fresh = freshCode;
         freshCode = 0;
-        const bool errorPage = errorPageLoad;
-        errorPageLoad = false;
-        if (!failureSeen && !stopped && !errorPage) {
+        if (!failureSeen && !stopped) {
             fresh = MapFinishedLoad(requestedUri, FromUtf8(webkit_web_view_get_uri(view)));
             if (fresh != ErrNone) {
                 loadFailed = true;
@@ -326,11 +320,9 @@ struct wxWebControl::Impl {
         if (getenv("VELLOX_WEB_DEBUG"))
             fprintf(stderr, "load-failed %s %d %s -> %d\n", (const char*)f.domain.utf8_str(), f.code,
                     failingUri, code);
-        // In a silent run nothing is shown, so no error page is loaded at all.
-        const bool silent = self->m_launch && self->m_launch->Silent;
-        if (code != ErrNone && !silent)
-            errorPageDue = true;
-        return silent;
+        // The engine's error page is never loaded: it would arrive after the failure has been
+        // reported, could be taken for the document, and would cancel a load started meanwhile.
+        return TRUE;
     }
 
     void OnSubresourceFailed(WebKitWebResource* resource, GError* error)
@@ -839,7 +831,10 @@ wxWebControl::wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         g_signal_connect(content, "script-message-received::velloxDom",
                          G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer d) {
                              Impl* impl = static_cast<Impl*>(d);
-                             if (impl->loadFailed || impl->domSeen)
+                             // Only for the document of the request in progress, never for the
+                             // blank start page or a document already replaced.
+                             if (impl->loadFailed || impl->domSeen || impl->committedGeneration != impl->generation ||
+                                 impl->requestedUri.CmpNoCase("about:blank") == 0)
                                  return;
                              impl->domSeen = true;
                              impl->Send(wxEVT_WEB_DOMCONTENTLOADED);

@@ -1,0 +1,251 @@
+// Load failures through the real engine against a loopback HTTP server and local files: each
+// failure gives its code, every load ends, nothing that is not the document gets printed, and a
+// silent run logs its line and asks to end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include "../unit/fakes/FakeSpooler.h"
+#include "../unit/support/TempDir.h"
+#include "WebRig.h"
+#include "browser/BrowserEngine.h"
+#include "config/PrintSetup.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/LaunchState.h"
+
+namespace {
+
+// tests/gui/loopback_server.py in a child process; ends when its stdin closes.
+class LoopbackServer {
+public:
+    LoopbackServer()
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            const std::string script = std::string(VELLOX_FIXTURES) + "/../gui/loopback_server.py";
+            execlp("python3", "python3", script.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        stdin_ = in[1];
+        char buf[32] = {0};
+        size_t n = 0;
+        while (n < sizeof buf - 1 && read(out[0], buf + n, 1) == 1 && buf[n] != '\n')
+            ++n;
+        close(out[0]);
+        port_ = atoi(buf);
+    }
+    ~LoopbackServer()
+    {
+        if (stdin_ >= 0)
+            close(stdin_);
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    int port() const { return port_; }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdin_ = -1;
+    int port_ = 0;
+};
+
+// A loopback port nobody listens on.
+int ClosedPort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class Outcomes : public PrintListener {
+public:
+    void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
+    std::vector<PrintOutcome> list;
+};
+
+}  // namespace
+
+TEST(LoadErrors, EachFailureGivesItsCodeAndEveryLoadEnds)
+{
+    LoopbackServer server;
+    ASSERT_GT(server.port(), 0);
+    const std::string fixtures = std::string(VELLOX_FIXTURES) + "/print/";
+    struct Case {
+        std::string uri;
+        int code;
+        const char* title;  // expected title when not null
+    } cases[] = {
+        {server.url("/ok.html"), ErrNone, "OK Page"},
+        {fixtures + "three-pages.html", ErrNone, "Three Pages"},
+        {server.url("/404"), ErrNone, "404 Not Found"},  // the driver tells by the title
+        {fixtures + "no-such-file.html", ErrOnlineFileNotFound, nullptr},
+        {"file:///no/such/dir/page.html", ErrOnlineFileNotFound, nullptr},
+        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", ErrConnectionRefused, nullptr},
+        {"http://no-such-host.invalid/", ErrUnknownHost, nullptr},
+        {server.url("/loop"), ErrRedirectLoop, nullptr},
+        {"http://127.0.0.1:6000/", ErrPortNotAllowed, nullptr},
+        {"foo://bar/baz", ErrUnknownProtocol, nullptr},
+        {"https://127.0.0.1:" + std::to_string(server.port()) + "/ok.html", ErrTlsFailure, nullptr},
+        {server.url("/binary"), ErrLoadFailed, nullptr},  // not displayable: a refused download
+        {fixtures + "garbage.bin", ErrLoadFailed, nullptr},
+        {server.url("/close"), ErrNetInterrupt, nullptr},  // closed before any answer
+    };
+    WebRig rig;
+    rig.web->Bind(wxEVT_WEB_INITDOWNLOAD, [](wxWebEvent& e) { e.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        LastErrorCode = 0;
+        rig.title.clear();
+        ASSERT_TRUE(rig.Load(c.uri)) << "the load did not end";
+        EXPECT_EQ(c.code, LastErrorCode);
+        if (c.title) {
+            // The title may come just after the end of the load.
+            PumpUntil([&] { return !rig.title.empty(); }, 2000);
+            EXPECT_EQ(c.title, rig.title.utf8_string());
+        }
+    }
+    LastErrorCode = 0;
+}
+
+TEST(LoadErrors, StopEndsLoadsThatNeverFinishAndTheirPrintsFail)
+{
+    LoopbackServer server;
+    TempDir tmp;
+    FakeSpooler spooler;
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    const std::string pages[] = {server.url("/never"), PrintFixture("busy-loop.html")};
+    for (const auto& uri : pages) {
+        SCOPED_TRACE(uri);
+        LastErrorCode = 0;
+        const int before = rig.finished;
+        rig.web->LoadUri(wxString::FromUTF8(uri));
+        PumpFor(300);
+        EXPECT_EQ(before, rig.finished) << "still loading";
+        rig.web->PrintPage(true);  // waits for the end of the load
+        rig.web->StopLoading();
+        ASSERT_TRUE(PumpUntil([&] { return rig.finished > before; }, 5000)) << "stop did not end the load";
+        EXPECT_FALSE(rig.web->IsLoading());
+        ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 5000));
+        EXPECT_FALSE(outcomes.list.back().ok);
+        outcomes.list.clear();
+        EXPECT_TRUE(spooler.submits.empty());
+        EXPECT_EQ(ErrNone, LastErrorCode);
+    }
+    // The control still works afterwards.
+    ASSERT_TRUE(rig.Load(server.url("/ok.html")));
+    PumpUntil([&] { return rig.title == "OK Page"; }, 2000);
+    EXPECT_EQ("OK Page", rig.title.utf8_string());
+}
+
+TEST(LoadErrors, APrintOfAFailedLoadPrintsNothing)
+{
+    TempDir tmp;
+    FakeSpooler spooler;
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    LastErrorCode = 0;
+    rig.web->LoadUri(wxString::FromUTF8(PrintFixture("no-such-file.html")));
+    rig.web->PrintPage(true);
+    ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 10000));
+    EXPECT_FALSE(outcomes.list[0].ok);
+    EXPECT_EQ(ErrOnlineFileNotFound, outcomes.list[0].errorCode);
+    EXPECT_TRUE(spooler.submits.empty());
+    EXPECT_EQ(0, rig.domLoaded) << "the error page is not announced as the document";
+    LastErrorCode = 0;
+}
+
+TEST(LoadErrors, DocumentsThatAreNotHtmlAndScriptsThatAskPrintTheDocument)
+{
+    TempDir tmp;
+    FakeSpooler spooler;
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    for (const char* name : {"plain.txt", "black.png", "scripts.html"}) {
+        SCOPED_TRACE(name);
+        LastErrorCode = 0;
+        const int dom = rig.domLoaded;
+        ASSERT_TRUE(rig.Load(PrintFixture(name)));
+        EXPECT_EQ(ErrNone, LastErrorCode);
+        EXPECT_EQ(dom + 1, rig.domLoaded);
+        rig.web->PrintPage(true);
+        ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 10000));
+        EXPECT_TRUE(outcomes.list.back().ok) << outcomes.list.back().message;
+        outcomes.list.clear();
+    }
+    bool done = false;
+    wxString text;
+    rig.web->RunScript("document.getElementById('r').textContent", [&](bool, const wxString& r) {
+        text = r;
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done; }, 5000));
+    EXPECT_EQ("Scripted false null true", text.utf8_string());  // answered no, no text, no window
+}
+
+TEST(LoadErrors, ASilentRunLogsTheLineAndAsksToEnd)
+{
+    TempDir tmp;
+    ErrorLog::SetProgramDirectory(wxString::FromUTF8(tmp.path() + "/"));
+    int exits = 0;
+    BrowserEngine::SetExitMainLoopHook([&] { ++exits; });
+    LaunchState launch;
+    launch.Silent = true;
+    launch.CurrentDocumentName = "http://no-such-host.invalid/";
+    WebRig rig;
+    rig.web->SetLaunchState(&launch);
+    LastErrorCode = 0;
+    ASSERT_TRUE(rig.Load("http://no-such-host.invalid/"));
+    EXPECT_EQ(ErrUnknownHost, LastErrorCode);
+    EXPECT_EQ(1, exits);
+    std::ifstream log(ErrorLog::Path().utf8_string());
+    std::string line;
+    std::getline(log, line);
+    EXPECT_NE(std::string::npos, line.find("Unknown Host: http://no-such-host.invalid/")) << line;
+    EXPECT_EQ(0u, line.find("#6")) << line;
+    BrowserEngine::SetExitMainLoopHook({});
+    LastErrorCode = 0;
+}
