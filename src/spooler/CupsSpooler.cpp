@@ -699,7 +699,7 @@ int CupsSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, int& e
     ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
     ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
 
-    http_status_t httpStatus = cupsSendRequest(conn.http(), send, "/", size_t(st.st_size));
+    http_status_t httpStatus = cupsSendRequest(conn.http(), send, "/", CUPS_LENGTH_VARIABLE);
     char buffer[65536];
     bool readFailed = false;
     while (httpStatus == HTTP_STATUS_CONTINUE) {
