@@ -767,33 +767,11 @@ struct wxWebControl::Impl {
 
     // --- helpers ------------------------------------------------------------------------------
 
-    void UpdateEditState()
+    // From the page's selection: bit 1 text is selected, bit 2 the focus is editable.
+    void UpdateEditState(int bits)
     {
-        struct Q {
-            Impl* impl;
-            bool* flag;
-        };
-        const char* commands[] = {WEBKIT_EDITING_COMMAND_CUT, WEBKIT_EDITING_COMMAND_COPY,
-                                  WEBKIT_EDITING_COMMAND_PASTE};
-        bool* flags[] = {&canCut, &canCopy, &canPaste};
-        for (int i = 0; i < 3; ++i) {
-            g_object_ref(view);
-            webkit_web_view_can_execute_editing_command(
-                view, commands[i], nullptr,
-                [](GObject* src, GAsyncResult* res, gpointer data) {
-                    bool* flag = static_cast<bool*>(data);
-                    GError* err = nullptr;
-                    const gboolean ok = webkit_web_view_can_execute_editing_command_finish(
-                        WEBKIT_WEB_VIEW(src), res, &err);
-                    // The view holds a reference to its control's state while alive.
-                    if (g_object_get_data(src, "vellox-alive"))
-                        *flag = ok && !err;
-                    if (err)
-                        g_error_free(err);
-                    g_object_unref(src);
-                },
-                flags[i]);
-        }
+        canCopy = (bits & 1) != 0;
+        canCut = canCopy && (bits & 2) != 0;
     }
 };
 
@@ -841,8 +819,9 @@ wxWebControl::wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                          }),
                          m_impl.get());
         g_signal_connect(content, "script-message-received::velloxSelection",
-                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer d) {
-                             static_cast<Impl*>(d)->UpdateEditState();
+                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer d) {
+                             JSCValue* v = webkit_javascript_result_get_js_value(r);
+                             static_cast<Impl*>(d)->UpdateEditState(v ? jsc_value_to_int32(v) : 0);
                          }),
                          m_impl.get());
         G_GNUC_END_IGNORE_DEPRECATIONS

@@ -2,6 +2,8 @@
 // A hidden frame with one wxWebControl, and helpers to load documents, print them and inspect
 // the PDFs with poppler's command-line tools (pdfinfo, pdftotext -bbox, pdftoppm).
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -93,16 +95,24 @@ inline std::vector<PdfWord> ReadPdfWords(const std::string& pdf)
     return words;
 }
 
-// Joins the words of one page whose boxes lie within [yFrom, yTo] (points from the top).
+// Joins the words of one page whose boxes lie within [yFrom, yTo] (points from the top), line by
+// line and left to right.
 inline std::string WordsBetween(const std::vector<PdfWord>& words, int page, double yFrom, double yTo)
 {
+    std::vector<PdfWord> in;
+    for (const auto& w : words)
+        if (w.page == page && w.yMin >= yFrom && w.yMax <= yTo)
+            in.push_back(w);
+    std::stable_sort(in.begin(), in.end(), [](const PdfWord& a, const PdfWord& b) {
+        if (std::fabs(a.yMax - b.yMax) > 2)
+            return a.yMax < b.yMax;
+        return a.xMin < b.xMin;
+    });
     std::string s;
-    for (const auto& w : words) {
-        if (w.page == page && w.yMin >= yFrom && w.yMax <= yTo) {
-            if (!s.empty())
-                s += ' ';
-            s += w.text;
-        }
+    for (const auto& w : in) {
+        if (!s.empty())
+            s += ' ';
+        s += w.text;
     }
     return s;
 }

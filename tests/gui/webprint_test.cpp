@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <wx/datetime.h>
+
 #include "../unit/fakes/FakeSpooler.h"
 #include "../unit/support/TempDir.h"
 #include "WebRig.h"
@@ -136,7 +138,7 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
     setup.SelectedPrinter = "Print to PDF";
     setup.PrintHeaders = setup.PrintFooters = true;
     setup.LeftHeader = "Title";
-    setup.CenterHeader = "--blank--";
+    setup.CenterHeader = "Date/Time";
     setup.RightHeader = "URL";
     setup.LeftFooter = "Page #";
     setup.CenterFooter = "Page # of #";
@@ -167,7 +169,7 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
         EXPECT_EQ(bodies[page - 1], WordsBetween(words, page, top, bottom));
         const std::string header = WordsBetween(words, page, 0, top);
         const std::string footer = WordsBetween(words, page, bottom, info.heightPt);
-        EXPECT_EQ(0u, header.find("Three Pages")) << header;
+        EXPECT_EQ(0u, header.find("Three Pages " + wxDateTime::Now().Format("%x").utf8_string() + " ")) << header;
         EXPECT_NE(std::string::npos, header.find("file:///")) << header;
         const std::string n = std::to_string(page);
         EXPECT_EQ(0u, footer.find("Page " + n + " Page " + n + " of 3 Printed ")) << footer;
