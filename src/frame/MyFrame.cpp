@@ -320,6 +320,9 @@ void MyFrame::StartSingleFile()
         CloseFrame();
         return;
     }
+    // The blank page shown before has emptied the document name; the failures of this load are
+    // logged under the name asked for.
+    launch_.CurrentDocumentName = name;
     driver_->LoadForPrint(name);
 }
 
@@ -565,9 +568,19 @@ void MyFrame::OnStateChange(wxWebEvent& event)
     const int bits = event.GetState();
     if ((bits & wxWEB_STATE_STOP) && (bits & wxWEB_STATE_IS_REQUEST))
         SetStatusText(_("Ready"), 0);
-    if (!(bits & wxWEB_STATE_STOP) || !(bits & wxWEB_STATE_IS_DOCUMENT))
+    if (!(bits & wxWEB_STATE_IS_DOCUMENT))
+        return;
+    if ((bits & wxWEB_STATE_TRANSFERRING) && hasPendingLocation_)
+        ApplyLocation(pendingLocation_);
+    if (!(bits & wxWEB_STATE_STOP))
         return;
     // The end of a document load.
+    if (hasPendingLocation_) {
+        if (web_->LastLoadFailed())
+            hasPendingLocation_ = false;
+        else
+            ApplyLocation(pendingLocation_);
+    }
     if (runModePending_) {
         runModePending_ = false;
         CallAfter([this] {
@@ -584,11 +597,25 @@ void MyFrame::OnStateChange(wxWebEvent& event)
         driver_->OnLoadFinished();
 }
 
+// The engine reports a new location as soon as a load starts, and reports the previous one again
+// when the load fails. A location counts once the engine has committed to showing it (or at once,
+// outside a load: an anchor, a script's history change); a load that fails leaves the location
+// and the document's name as they were, so its failure is logged under the name asked for.
 void MyFrame::OnLocationChange(wxWebEvent& event)
 {
+    if (web_ && web_->IsLoading()) {
+        pendingLocation_ = event.GetString();
+        hasPendingLocation_ = true;
+        return;
+    }
+    ApplyLocation(event.GetString());
+}
+
+void MyFrame::ApplyLocation(const wxString& location)
+{
+    hasPendingLocation_ = false;
     // The control reports its first page while it is being built, before the driver exists.
-    const wxString shown = driver_ ? driver_->OnLocationChange(event.GetString())
-                                   : ShownLocation(event.GetString());
+    const wxString shown = driver_ ? driver_->OnLocationChange(location) : ShownLocation(location);
     location_->SetValue(shown);
     location_->Append(shown);
 }

@@ -114,6 +114,7 @@ private:
     void StartSingleFile();
     bool CheckLocalDocument(const wxString& name);
     wxMenuBar* BuildMenuBar();
+    void ApplyLocation(const wxString& location);
 
     // Commands.
     void OnOpenLocation(wxCommandEvent& event);
@@ -191,6 +192,8 @@ private:
     bool closing_ = false;
     bool endsRunWhenClosed_ = false;
     bool runModePending_ = false;
+    wxString pendingLocation_;
+    bool hasPendingLocation_ = false;
     bool runModeStarted_ = false;
 
     wxDECLARE_EVENT_TABLE();

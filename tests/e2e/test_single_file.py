@@ -1,0 +1,157 @@
+"""A single document printed silently, end to end: the exit status, the job the virtual printer
+received (paper, tray, two-sided mode, copies, collation), the printed PDF's headers and footers,
+and the built-in PDF printer."""
+import pathlib
+
+import pytest
+
+from conftest import SAMPLE, SIMPLEX, VIRTUAL, pdf_pages, pdftotext
+
+A4 = " 210.00x 297.00 mm  A4"
+A5 = " 148.00x 210.00 mm  A5"
+LETTER = " 215.90x 279.40 mm  Letter"
+
+
+def media_size(job):
+    """The paper as the printer received it: media keyword, or the size inside media-col."""
+    return job["IPP_MEDIA"], job["IPP_MEDIA_COL"]
+
+
+# Configuration file settings, the extra command-line words, and what the printer must receive.
+JOB_CASES = [
+    pytest.param(
+        dict(SelectedPrinter=VIRTUAL, PaperSize=A5, PaperTray="Tray 2", Duplex="Yes, Flip Over",
+             NumCopies="2", Collate="1"),
+        [],
+        dict(media="iso_a5_148x210mm", source="tray-2", sides="two-sided-long-edge", copies="2",
+             handling="separate-documents-collated-copies"),
+        id="a5-tray2-long-edge-two-collated"),
+    pytest.param(
+        dict(SelectedPrinter=VIRTUAL, PaperSize=LETTER, Duplex="Yes, Flip Up", NumCopies="3",
+             Collate="0"),
+        [],
+        dict(media="na_letter_8.5x11in", source=None, sides="two-sided-short-edge", copies="3",
+             handling="separate-documents-uncollated-copies"),
+        id="letter-short-edge-three-uncollated"),
+    pytest.param(
+        dict(SelectedPrinter="no-such-printer", PaperSize=A4, Duplex="No", NumCopies="1"),
+        [f"/P:{VIRTUAL}"],
+        dict(media="iso_a4_210x297mm", source=None, sides="one-sided", copies=None, handling=None),
+        id="printer-from-P-option-wins"),
+]
+
+
+@pytest.mark.parametrize("keys, extra, expected", JOB_CASES)
+def test_html_file_prints_with_the_configured_job(vellox, printenv, keys, extra, expected):
+    ini = vellox.ini(**keys)
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(SAMPLE, ini, *extra)
+    assert result.status == 0, (result.stderr, result.log_lines())
+    jobs = printenv.wait_new_jobs(before, VIRTUAL)
+    assert len(jobs) == 1
+    job = jobs[0]
+    media, col = media_size(job)
+    if expected["source"]:
+        # The tray travels inside media-col, with the paper's size.
+        assert f"media-source={expected['source']}" in col, col
+    else:
+        assert media == expected["media"], job.attributes
+    assert job["IPP_SIDES"] == expected["sides"]
+    if expected["copies"]:
+        assert job["IPP_COPIES"] == expected["copies"]
+    else:
+        assert job["IPP_COPIES"] in ("", "1")
+    if expected["handling"]:
+        assert job["IPP_MULTIPLE_DOCUMENT_HANDLING"] == expected["handling"]
+    assert "Invoice 2026-0042" in job.text()
+    assert result.log_lines() == []
+
+
+def test_text_file_prints(vellox, printenv):
+    text = vellox.work / "notes.txt"
+    text.write_text("".join(f"Line {n} of a plain text file\n" for n in range(1, 121)))
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(text, vellox.ini(SelectedPrinter=VIRTUAL))
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    printed = job.text()
+    assert "Line 1 of a plain text file" in printed
+    assert "Line 120 of a plain text file" in printed
+    assert pdf_pages(job.pdf) >= 2
+
+
+def test_headers_and_footers_are_printed_on_every_page(vellox, printenv):
+    page = vellox.work / "long.html"
+    page.write_text("<html><head><title>Long Report</title></head><body>"
+                    + "".join(f"<p>Paragraph {n}</p>" for n in range(1, 160)) + "</body></html>")
+    ini = vellox.ini(SelectedPrinter=VIRTUAL, PrintHeaders="1", LeftHeader="Title",
+                     RightHeader="Confidential", PrintFooters="1", CenterFooter="--blank--",
+                     RightFoother="Page # of #")
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(page, ini)
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    pages = pdf_pages(job.pdf)
+    assert pages >= 2
+    text = job.text().split("\f")
+    for number in range(1, pages + 1):
+        sheet = text[number - 1]
+        assert "Long Report" in sheet
+        assert "Confidential" in sheet
+        assert f"{number} of {pages}" in sheet.replace("Page ", "")
+
+
+def test_print_file_name_prints_the_file_name_as_title(vellox, printenv):
+    page = vellox.work / "quarterly-report.html"
+    page.write_text("<html><head><title>Inner Title</title></head><body>Body text</body></html>")
+    ini = vellox.ini(SelectedPrinter=VIRTUAL, PrintFileName="1", PrintHeaders="1", LeftHeader="Title")
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(page, ini)
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    text = job.text()
+    assert "quarterly-report.html" in text
+    assert "Inner Title" not in text
+
+
+def test_pdf_printer_writes_the_document_into_the_output_folder(vellox):
+    out = vellox.base / "pdf-out"
+    out.mkdir()
+    ini = vellox.ini(SelectedPrinter="Print to PDF", PdfOutputDir=str(out), PaperSize=A5)
+    result = vellox(SAMPLE, ini)
+    assert result.status == 0, (result.stderr, result.log_lines())
+    pdfs = list(out.glob("*.pdf"))
+    assert len(pdfs) == 1
+    assert "Invoice 2026-0042" in pdftotext(pdfs[0])
+    # A second print never overwrites the first.
+    assert vellox(SAMPLE, ini).status == 0
+    assert len(list(out.glob("*.pdf"))) == 2
+
+
+def test_a_run_without_display_prints_on_a_private_x_server(vellox, printenv):
+    before = printenv.job_records(SIMPLEX)
+    result = vellox(SAMPLE, vellox.ini(SelectedPrinter=SIMPLEX), unset=("DISPLAY", "WAYLAND_DISPLAY"))
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, SIMPLEX)
+    assert "Invoice 2026-0042" in job.text()
+
+
+def test_a_page_served_over_http_prints(vellox, printenv, http_server):
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(http_server.url("/page.html"), vellox.ini(SelectedPrinter=VIRTUAL))
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    assert "Served over HTTP." in job.text()
+
+
+def test_help_and_version_only_as_the_sole_argument(vellox):
+    help_ = vellox("--help")
+    assert help_.status == 0
+    assert "Usage: vellox" in help_.stdout
+    assert "Exit status" in help_.stdout
+    version = vellox("--version")
+    assert version.status == 0
+    assert version.stdout.strip() == "Vellox 8.11"
+    # With more words it is a document name like any other (and does not exist).
+    other = vellox("--version", vellox.ini(SelectedPrinter=VIRTUAL))
+    assert other.status == 2
