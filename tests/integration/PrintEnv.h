@@ -95,7 +95,7 @@ inline std::string ServerDefaults(const std::string& queue)
         return "no server";
     const char* attrs[] = {"media-default", "media-col-default", "sides-default", "copies-default",
                            "multiple-document-handling-default", "orientation-requested-default",
-                           "printer-is-accepting-jobs", "printer-state"};
+                           "printer-is-accepting-jobs", "printer-error-policy"};
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
                      "/printers/%s", queue.c_str());
