@@ -38,7 +38,7 @@ const wxString kCellChoices[] = {"--blank--", "Title", "URL", "Date/Time", "Page
 
 bool ChooseWithDirDialog(wxWindow* parent, const wxString& title, wxString& path)
 {
-    wxDirDialog chooser(parent, title, path, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog chooser(parent, title, path, wxDD_DEFAULT_STYLE);
     if (chooser.ShowModal() != wxID_OK)
         return false;
     path = chooser.GetPath();
