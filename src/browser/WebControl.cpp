@@ -240,8 +240,6 @@ struct wxWebControl::Impl {
 
     void OnLoadChanged(WebKitLoadEvent event)
     {
-        if (getenv("VELLOX_WEB_DEBUG"))
-            fprintf(stderr, "load-changed %d %s loading=%d\n", int(event), webkit_web_view_get_uri(view), int(loading));
         switch (event) {
         case WEBKIT_LOAD_STARTED: {
             const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
@@ -317,9 +315,6 @@ struct wxWebControl::Impl {
             loadFailed = true;
             loadFailCode = code;
         }
-        if (getenv("VELLOX_WEB_DEBUG"))
-            fprintf(stderr, "load-failed %s %d %s -> %d\n", (const char*)f.domain.utf8_str(), f.code,
-                    failingUri, code);
         // The engine's error page is never loaded: it would arrive after the failure has been
         // reported, could be taken for the document, and would cancel a load started meanwhile.
         return TRUE;

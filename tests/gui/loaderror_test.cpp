@@ -117,6 +117,8 @@ TEST(LoadErrors, EachFailureGivesItsCodeAndEveryLoadEnds)
         {server.url("/binary"), ErrLoadFailed, nullptr},  // not displayable: a refused download
         {fixtures + "garbage.bin", ErrLoadFailed, nullptr},
         {server.url("/close"), ErrNetInterrupt, nullptr},  // closed before any answer
+        // A part of the document that fails counts like the document.
+        {server.url("/broken-image.html"), ErrConnectionRefused, "Broken Image"},
     };
     WebRig rig;
     rig.web->Bind(wxEVT_WEB_INITDOWNLOAD, [](wxWebEvent& e) { e.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL); });

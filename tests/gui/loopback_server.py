@@ -5,6 +5,7 @@ and serves until stdin closes.
   /ok.html        a small page              /404        404 with "404 Not Found"
   /loop           redirects to itself       /never      accepts, never answers
   /close          closes without answering  /binary     application/octet-stream
+  /broken-image.html  a page whose image is on a port nobody listens on
 """
 import socket
 import sys
@@ -41,6 +42,13 @@ class Handler(BaseHTTPRequestHandler):
         elif path == "/close":
             self.connection.shutdown(socket.SHUT_RDWR)
             self.close_connection = True
+        elif path == "/broken-image.html":
+            probe = socket.socket()
+            probe.bind(("127.0.0.1", 0))
+            closed = probe.getsockname()[1]
+            probe.close()
+            page = "<html><head><title>Broken Image</title></head><body><img src='http://127.0.0.1:%d/x.png'></body></html>" % closed
+            self.send_body(200, "text/html", page.encode())
         elif path == "/binary":
             self.send_body(200, "application/octet-stream", bytes(range(256)) * 64)
         else:
