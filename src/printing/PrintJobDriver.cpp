@@ -197,6 +197,10 @@ void PrintJobDriver::OnLoadFinished()
 {
     if (closing_ || !PrintWhenLoaded)
         return;
+    // Our own pages (the start page, about:blank) are not documents: the directory monitor may
+    // start, and keep PrintWhenLoaded set, while the start page is still loading.
+    if (!loadingJob_ && launch_.CurrentDocumentName.empty())
+        return;
     // A document whose DOM content was never reported gets that check now.
     if (!ContentLoaded)
         OnDocumentLoaded();

@@ -265,6 +265,17 @@ TEST_F(MonitorTest, CancelStopsMonitoringAndKeepsTheLastFile)
     EXPECT_EQ(Laser().settings.copies, 1);
 }
 
+TEST_F(MonitorTest, StartPageStillLoadingWhenMonitoringStartsIsNotPrinted)
+{
+    monitor.StartDirectoryMonitor();
+    monitor.OnMonitorTimer();  // an idle look that finds nothing: PrintWhenLoaded stays set
+    EngineLoads("file:///tmp/webAb12Cd.tmp", "Start");
+    EXPECT_EQ(browser.prints, 0);
+    // A page the user opens meanwhile is printed like an incoming file.
+    EngineLoads("http://host/page.html");
+    EXPECT_EQ(browser.prints, 1);
+}
+
 TEST(DisposeOfPrintedFileTest, DeleteMoveAndFailedCopy)
 {
     wxLogNull quiet;
