@@ -64,6 +64,8 @@ wxIcon MondrianIcon()
     return icon;
 }
 
+MyFrame::FileChooser g_fileChooser;
+
 // The local file a document name stands for: a plain path (relative to the working directory)
 // or a "file:" URL; empty for any other URL.
 wxString LocalPathOf(const wxString& name)
@@ -185,11 +187,12 @@ void MyFrame::BuildWindow()
 
     wxAuiToolBar* toolbar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                              wxAUI_TB_DEFAULT_STYLE);
-    toolbar->SetToolBitmapSize(wxSize(24, 24));
-    toolbar->AddTool(ID_GO_BACK, _("Go Back"), wxArtProvider::GetBitmap(wxART_GO_BACK, wxART_OTHER),
-                     wxEmptyString);
+    const wxSize toolSize(24, 24);
+    toolbar->SetToolBitmapSize(toolSize);
+    toolbar->AddTool(ID_GO_BACK, _("Go Back"),
+                     wxArtProvider::GetBitmap(wxART_GO_BACK, wxART_OTHER, toolSize), wxEmptyString);
     toolbar->AddTool(ID_GO_FORWARD, _("Go Forward"),
-                     wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_OTHER), wxEmptyString);
+                     wxArtProvider::GetBitmap(wxART_GO_FORWARD, wxART_OTHER, toolSize), wxEmptyString);
     // Enter in the box loads what was typed, so the box must report the key.
     location_ = new wxComboBox(toolbar, ID_LOCATION_BOX, wxEmptyString, wxDefaultPosition,
                                wxSize(850, 18), 0, nullptr, wxTE_PROCESS_ENTER, wxDefaultValidator,
@@ -434,6 +437,20 @@ void MyFrame::EndRun()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+void MyFrame::SetFileChooser(FileChooser chooser) { g_fileChooser = std::move(chooser); }
+
+bool MyFrame::ChooseFile(const FileDialogSpec& spec, wxString& path)
+{
+    if (g_fileChooser)
+        return g_fileChooser(this, spec, path);
+    wxFileDialog dialog(this, spec.title, wxEmptyString, spec.defaultFile, spec.wildcard, spec.style,
+                        wxDefaultPosition, wxDefaultSize, spec.name);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
 void MyFrame::OnOpenLocation(wxCommandEvent&)
 {
     wxTextEntryDialog dialog(this, "Please enter the URL you wish to open:", "Open URL",
@@ -444,11 +461,12 @@ void MyFrame::OnOpenLocation(wxCommandEvent&)
 
 void MyFrame::OnLoadConfiguration(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Load Configuration File", wxEmptyString, wxEmptyString,
-                        "Configuration Files (*.ini)|*.ini", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
+    wxString path;
+    if (!ChooseFile({"Load Configuration File", wxEmptyString, "Configuration Files (*.ini)|*.ini",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxFileDialogNameStr},
+                    path))
         return;
-    setup_.ConfigFilePath = dialog.GetPath();
+    setup_.ConfigFilePath = path;
     LoadConfiguration(setup_, setup_.ConfigFilePath);
     TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
     SetStatusText("Settings File: " + setup_.ConfigFilePath, 1);
@@ -456,11 +474,11 @@ void MyFrame::OnLoadConfiguration(wxCommandEvent&)
 
 void MyFrame::OnSaveConfiguration(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Save Configuration File As", wxEmptyString, wxEmptyString,
-                        "Configuration Files (*.ini)|*.ini", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    wxString path;
+    if (!ChooseFile({"Save Configuration File As", wxEmptyString, "Configuration Files (*.ini)|*.ini",
+                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxFileDialogNameStr},
+                    path))
         return;
-    wxString path = dialog.GetPath();
     if (!HasSuffixNoCase(path, ".ini"))
         path += ".ini";
     setup_.ConfigFilePath = path;
@@ -669,12 +687,12 @@ void MyFrame::OnInitDownload(wxWebEvent& event)
         event.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL);
         return;
     }
-    wxFileDialog dialog(this, "Save As", wxEmptyString, name, "All Files (*.*)|*.*",
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    if (dialog.ShowModal() == wxID_OK) {
+    wxString path;
+    if (ChooseFile({"Save As", name, "All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                    "filedlg"},
+                   path)) {
         event.SetDownloadAction(wxWEB_DOWNLOAD_SAVEAS);
-        event.SetDownloadTarget(dialog.GetPath());
+        event.SetDownloadTarget(path);
         event.SetDownloadListener(new wxWebProgressBase);
     } else {
         event.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL);

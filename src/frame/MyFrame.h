@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include <wx/aui/aui.h>
@@ -105,6 +106,19 @@ public:
     wxTimer* Timer(int id);
     const wxTimer* Timer(int id) const;
 
+    // What a file dialog of the frame asks for.
+    struct FileDialogSpec {
+        wxString title;
+        wxString defaultFile;
+        wxString wildcard;
+        long style = 0;
+        wxString name;
+    };
+    // Shows a file dialog; true with the chosen path, false when cancelled. The standard one is a
+    // wxFileDialog owned by the frame; tests answer it themselves (an empty chooser restores it).
+    using FileChooser = std::function<bool(wxWindow* parent, const FileDialogSpec& spec, wxString& path)>;
+    static void SetFileChooser(FileChooser chooser);
+
     // Builds the context menu of the browser for a link location (empty: not over a link).
     wxMenu* BuildContextMenu(const wxString& href);
 
@@ -115,6 +129,7 @@ private:
     bool CheckLocalDocument(const wxString& name);
     wxMenuBar* BuildMenuBar();
     void ApplyLocation(const wxString& location);
+    bool ChooseFile(const FileDialogSpec& spec, wxString& path);
 
     // Commands.
     void OnOpenLocation(wxCommandEvent& event);

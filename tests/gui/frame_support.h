@@ -1,41 +1,19 @@
 #pragma once
-// Helpers for driving the main frame in GUI tests: a nested event loop that runs until a
-// condition holds, and a modal-dialog hook that answers every dialog the frame shows.
+// Helpers for driving the main frame in GUI tests: a modal-dialog hook that answers every dialog
+// the frame shows (the event loop pump is GuiTestSupport.h's).
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "GuiTestSupport.h"
+
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
-
-// Runs the event loop until cond() holds or timeoutMs passed; returns cond().
-inline bool PumpUntil(const std::function<bool()>& cond, long timeoutMs = 15000)
-{
-    if (cond())
-        return true;
-    wxGUIEventLoop loop;
-    wxStopWatch watch;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (cond() || watch.Time() > timeoutMs)
-            loop.Exit();
-    });
-    timer.Start(10);
-    loop.Run();
-    timer.Stop();
-    return cond();
-}
-
-// Lets the event loop run for a while (for events that must not arrive).
-inline void PumpFor(long ms)
-{
-    wxStopWatch watch;
-    PumpUntil([&] { return watch.Time() >= ms; }, ms + 1000);
-}
 
 // Answers modal dialogs without showing them. Each answer gets the dialog and returns the
 // result ShowModal gives back. Every dialog is recorded (title and, for message boxes, the text).
@@ -67,6 +45,8 @@ protected:
     {
         Seen s;
         s.title = dialog->GetTitle().utf8_string();
+        if (auto* file = dynamic_cast<wxFileDialogBase*>(dialog))
+            s.title = file->GetMessage().utf8_string();
         s.dialog = dialog;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             s.message = box->GetMessage().utf8_string();
@@ -85,4 +65,37 @@ protected:
 private:
     std::vector<Answer> answers_;
     size_t next_ = 0;
+};
+
+#include <deque>
+#include <optional>
+
+#include "frame/MyFrame.h"
+
+// Answers the frame's file dialogs: each answer is a path (confirmed) or nullopt (cancelled);
+// when they run out, the dialog is cancelled. Every request is recorded.
+class FileAnswers {
+public:
+    FileAnswers()
+    {
+        MyFrame::SetFileChooser([this](wxWindow*, const MyFrame::FileDialogSpec& spec, wxString& path) {
+            seen.push_back(spec);
+            if (answers_.empty())
+                return false;
+            std::optional<std::string> answer = answers_.front();
+            answers_.pop_front();
+            if (!answer)
+                return false;
+            path = wxString::FromUTF8(*answer);
+            return true;
+        });
+    }
+    ~FileAnswers() { MyFrame::SetFileChooser({}); }
+
+    void Then(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
+
+    std::vector<MyFrame::FileDialogSpec> seen;
+
+private:
+    std::deque<std::optional<std::string>> answers_;
 };

@@ -63,6 +63,12 @@ protected:
         launch_.Silent = mode == RunMode::SingleFile;
         frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+        // The run mode starts once the control's blank page is over; then its own page loads.
+        MyFrame* frame = frame_;
+        EXPECT_TRUE(PumpUntil([frame] {
+            return frame->IsClosing() ||
+                   (frame->RunModeStarted() && !frame->WebControl()->IsLoading());
+        }, 15000));
         return frame_;
     }
 
@@ -167,7 +173,9 @@ TEST_F(FrameTest, MenusFollowTheCommandTable)
         }
         EXPECT_EQ(item->GetId(), row.id) << row.label;
         EXPECT_EQ(S(item->GetItemLabel()), row.label);
-        EXPECT_TRUE(item->GetHelp().empty()) << row.label;
+        // wx gives the stock id 5000 (wxID_OPEN) its stock help text whatever is passed.
+        if (row.id != 5000)
+            EXPECT_TRUE(item->GetHelp().empty()) << row.label;
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL) << row.label;
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
         if (row.accelKey == 0) {
@@ -206,7 +214,8 @@ TEST_F(FrameTest, StatusBarToolbarAndPanes)
     EXPECT_EQ(S(toolbar->FindTool(6018)->GetLabel()), "Go Back");
     ASSERT_NE(toolbar->FindTool(6019), nullptr);
     EXPECT_EQ(S(toolbar->FindTool(6019)->GetLabel()), "Go Forward");
-    EXPECT_EQ(toolbar->GetToolBitmapSize(), wxSize(24, 24));
+    EXPECT_EQ(toolbar->FindTool(6018)->GetBitmapBundle().GetDefaultSize(), wxSize(24, 24));
+    EXPECT_EQ(toolbar->FindTool(6019)->GetBitmapBundle().GetDefaultSize(), wxSize(24, 24));
 
     wxAuiPaneInfo& browser = aui.GetPane("Browser");
     ASSERT_TRUE(browser.IsOk());
@@ -294,8 +303,10 @@ TEST_F(FrameTest, StatusEventsSetFieldZero)
         EXPECT_EQ(Status(0), c.expected) << c.text << " state " << c.state;
     }
     // A state change without both the stop and the is-request bit leaves the field alone.
-    for (int bits : {wxWEB_STATE_STOP, wxWEB_STATE_IS_REQUEST, wxWEB_STATE_START | wxWEB_STATE_IS_REQUEST,
-                     wxWEB_STATE_STOP | wxWEB_STATE_IS_DOCUMENT}) {
+    const int others[] = {wxWEB_STATE_STOP, wxWEB_STATE_IS_REQUEST,
+                          wxWEB_STATE_START | wxWEB_STATE_IS_REQUEST,
+                          wxWEB_STATE_STOP | wxWEB_STATE_IS_DOCUMENT};
+    for (int bits : others) {
         frame_->SetStatusText("before", 0);
         Send(wxEVT_WEB_STATECHANGE, [&](wxWebEvent& e) { e.SetState(bits); });
         EXPECT_EQ(Status(0), "before") << bits;
@@ -400,56 +411,50 @@ TEST_F(FrameTest, ContextMenusOverLinksAndElsewhere)
 TEST_F(FrameTest, DownloadQuestionAndSaveDialog)
 {
     Make();
-    auto download = [&](DialogAnswers& answers) {
+    auto download = [&] {
         wxWebEvent event(wxEVT_WEB_INITDOWNLOAD, MyFrame::ID_WEB_CONTROL);
         event.SetString("data.xml");
         frame_->GetEventHandler()->ProcessEvent(event);
-        (void)answers;
         return event;
     };
     {
         DialogAnswers answers;
+        FileAnswers files;
         answers.ThenReturn(wxID_NO);
-        wxWebEvent e = download(answers);
+        wxWebEvent e = download();
         EXPECT_EQ(e.GetDownloadAction(), wxWEB_DOWNLOAD_CANCEL);
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(answers.seen[0].title, "Download File");
         EXPECT_EQ(answers.seen[0].message, "Would you like to download data.xml?");
         EXPECT_TRUE(answers.seen[0].style & wxYES_NO);
+        EXPECT_TRUE(files.seen.empty()) << "No asks for no file";
     }
     {
         DialogAnswers answers;
+        FileAnswers files;
         answers.ThenReturn(wxID_YES);
-        answers.ThenReturn(wxID_CANCEL);
-        wxWebEvent e = download(answers);
+        files.Then(std::nullopt);
+        wxWebEvent e = download();
         EXPECT_EQ(e.GetDownloadAction(), wxWEB_DOWNLOAD_CANCEL);
-        ASSERT_EQ(answers.seen.size(), 2u);
-        EXPECT_EQ(answers.seen[1].title, "Save As");
+        ASSERT_EQ(files.seen.size(), 1u);
+        const MyFrame::FileDialogSpec& spec = files.seen[0];
+        EXPECT_EQ(S(spec.title), "Save As");
+        EXPECT_EQ(S(spec.defaultFile), "data.xml");
+        EXPECT_EQ(S(spec.wildcard), "All Files (*.*)|*.*");
+        EXPECT_EQ(S(spec.name), "filedlg");
+        EXPECT_TRUE(spec.style & wxFD_SAVE);
+        EXPECT_TRUE(spec.style & wxFD_OVERWRITE_PROMPT);
     }
     {
         DialogAnswers answers;
+        FileAnswers files;
         const std::string target = dir_ / "saved.xml";
-        std::string name, wildcard, dialogName;
-        long style = 0;
         answers.ThenReturn(wxID_YES);
-        answers.Then([&](wxDialog* d) {
-            auto* dialog = static_cast<wxFileDialog*>(d);
-            name = S(dialog->GetFilename());
-            wildcard = S(dialog->GetWildcard());
-            dialogName = S(dialog->GetName());
-            style = dialog->GetWindowStyle();
-            dialog->SetPath(wxString::FromUTF8(target));
-            return wxID_OK;
-        });
-        wxWebEvent e = download(answers);
+        files.Then(target);
+        wxWebEvent e = download();
         EXPECT_EQ(e.GetDownloadAction(), wxWEB_DOWNLOAD_SAVEAS);
         EXPECT_EQ(S(e.GetDownloadTarget()), target);
         EXPECT_NE(e.GetDownloadListener(), nullptr);
-        EXPECT_EQ(name, "data.xml");
-        EXPECT_EQ(wildcard, "All Files (*.*)|*.*");
-        EXPECT_EQ(dialogName, "filedlg");
-        EXPECT_TRUE(style & wxFD_SAVE);
-        EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
     }
 }
 
@@ -465,14 +470,9 @@ TEST_F(FrameTest, OnlyApplicationXmlIsOfferedForDownload)
         wxWebEvent event(wxEVT_WEB_SHOULDHANDLECONTENT, MyFrame::ID_WEB_CONTROL);
         event.SetContentType(c.type);
         event.SetShouldHandle(true);
-        // What the frame does with the event, seen from a handler behind it.
-        bool reachedBehind = false;
-        wxEvtHandler behind;
-        behind.Bind(wxEVT_WEB_SHOULDHANDLECONTENT, [&](wxWebEvent&) { reachedBehind = true; });
-        frame_->SetNextHandler(&behind);
-        frame_->ProcessWindowEventLocally(event);
-        frame_->SetNextHandler(nullptr);
-        EXPECT_EQ(reachedBehind, c.skipped) << c.type;
+        // A skipped event counts as not handled, and the engine's own decision stands.
+        const bool handled = frame_->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(handled, !c.skipped) << c.type;
         EXPECT_EQ(event.GetShouldHandle(), c.skipped) << c.type;
     }
 }
@@ -562,53 +562,35 @@ TEST_F(FrameTest, ZoomStepsByATenthAndResetGivesOne)
 TEST_F(FrameTest, SaveAndLoadConfigurationFiles)
 {
     Make();
+    FileAnswers files;
     const std::string saved = dir_ / "office";
-    {
-        DialogAnswers answers;
-        answers.Then([&](wxDialog* d) {
-            auto* dialog = static_cast<wxFileDialog*>(d);
-            EXPECT_TRUE(dialog->GetWindowStyle() & wxFD_OVERWRITE_PROMPT);
-            EXPECT_EQ(S(dialog->GetWildcard()), "Configuration Files (*.ini)|*.ini");
-            dialog->SetPath(wxString::FromUTF8(saved));
-            return wxID_OK;
-        });
-        setup_.SelectedPrinter = "Office Laser";
-        Command(6003);
-        ASSERT_EQ(answers.seen.size(), 1u);
-        EXPECT_EQ(answers.seen[0].title, "Save Configuration File As");
-    }
+    files.Then(saved);
+    setup_.SelectedPrinter = "Office Laser";
+    Command(6003);
+    ASSERT_EQ(files.seen.size(), 1u);
+    EXPECT_EQ(S(files.seen[0].title), "Save Configuration File As");
+    EXPECT_EQ(S(files.seen[0].wildcard), "Configuration Files (*.ini)|*.ini");
+    EXPECT_EQ(files.seen[0].style, long(wxFD_SAVE | wxFD_OVERWRITE_PROMPT));
     EXPECT_EQ(S(setup_.ConfigFilePath), saved + ".ini");
     EXPECT_EQ(Status(1), "Settings File: " + saved + ".ini");
     EXPECT_NE(ReadAll(saved + ".ini").find("Office Laser"), std::string::npos);
 
     // A name already ending in .ini in capitals gets no second extension.
     const std::string upper = dir_ / "OFFICE.INI";
-    {
-        DialogAnswers answers;
-        answers.Then([&](wxDialog* d) {
-            static_cast<wxFileDialog*>(d)->SetPath(wxString::FromUTF8(upper));
-            return wxID_OK;
-        });
-        Command(6003);
-    }
+    files.Then(upper);
+    Command(6003);
     EXPECT_EQ(S(setup_.ConfigFilePath), upper);
+    EXPECT_NE(ReadAll(upper).find("Office Laser"), std::string::npos);
 
     // Load: every field from the chosen file, defaults for what it lacks.
     const std::string other = dir_ / "other.ini";
     WriteBytes(other, "[SelectedPrinter]\r\nPrint to PDF\r\n\r\n[NumCopies]\r\n3\r\n\r\n");
-    {
-        DialogAnswers answers;
-        answers.Then([&](wxDialog* d) {
-            auto* dialog = static_cast<wxFileDialog*>(d);
-            EXPECT_TRUE(dialog->GetWindowStyle() & wxFD_FILE_MUST_EXIST);
-            dialog->SetPath(wxString::FromUTF8(other));
-            return wxID_OK;
-        });
-        setup_.Orientation = "Landscape";
-        Command(5000);
-        ASSERT_EQ(answers.seen.size(), 1u);
-        EXPECT_EQ(answers.seen[0].title, "Load Configuration File");
-    }
+    files.Then(other);
+    setup_.Orientation = "Landscape";
+    Command(5000);
+    ASSERT_EQ(files.seen.size(), 3u);
+    EXPECT_EQ(S(files.seen[2].title), "Load Configuration File");
+    EXPECT_EQ(files.seen[2].style, long(wxFD_OPEN | wxFD_FILE_MUST_EXIST));
     EXPECT_EQ(S(setup_.ConfigFilePath), other);
     EXPECT_EQ(S(setup_.SelectedPrinter), "Print to PDF");
     EXPECT_EQ(S(setup_.NumCopies), "3");
@@ -616,12 +598,11 @@ TEST_F(FrameTest, SaveAndLoadConfigurationFiles)
     EXPECT_EQ(Status(1), "Settings File: " + other);
 
     // Cancel changes nothing.
-    {
-        DialogAnswers answers;
-        Command(5000);
-        Command(6003);
-    }
+    Command(5000);
+    Command(6003);
+    EXPECT_EQ(files.seen.size(), 5u);
     EXPECT_EQ(S(setup_.ConfigFilePath), other);
+    EXPECT_EQ(Status(1), "Settings File: " + other);
 }
 
 TEST_F(FrameTest, OpenErrorLogWithoutALogSaysSo)
@@ -730,7 +711,11 @@ TEST_F(FrameTest, ASilentFileListThatCannotStartClosesTheFrame)
     launch_.Silent = true;
     frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
                          wxDEFAULT_FRAME_STYLE);
+    MyFrame* frame = frame_;
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsClosing(); }, 15000));
     EXPECT_EQ(LastErrorCode, 2);
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].message, "The file printing list:\n" + dir_ / "empty.lis" + "\nis empty!");
     EXPECT_TRUE(frame_->IsClosing());
     frame_ = nullptr;
 }

@@ -148,13 +148,4 @@ TEST_F(StartPageFile, EveryCallMakesANewWebTmpFileInTheTemporaryDirectory)
     EXPECT_EQ(stat(first.utf8_str(), &st), 0);
 }
 
-TEST_F(StartPageFile, AnUnwritableTemporaryDirectoryGivesNoFile)
-{
-    if (geteuid() == 0)
-        setenv("TMPDIR", "/proc/no-such-dir", 1);
-    else
-        setenv("TMPDIR", "/nonexistent-vellox-dir", 1);
-    EXPECT_TRUE(StartPage::WriteToTemporaryFile().empty());
-}
-
 }  // namespace

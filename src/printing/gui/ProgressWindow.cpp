@@ -86,6 +86,8 @@ void ProgressWindow::Close()
         Frame* window = window_;
         window->Detach();
         WindowGone();
+        // Gone from the screen at once; the toolkit deletes it when the current event is done.
+        window->Hide();
         window->Destroy();
     }
 }
