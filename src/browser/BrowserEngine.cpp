@@ -1,3 +1,4 @@
+#include <string>
 #include "browser/BrowserEngine.h"
 
 #include <cerrno>
@@ -138,11 +139,12 @@ bool BrowserEngine::StartEngine(const wxString& engineDirectory)
 
     WebKitWebsiteDataManager* data = nullptr;
     if (!s.profileDirectory.empty()) {
-        const wxScopedCharBuffer dataDir = (s.profileDirectory + "/data").fn_str();
-        const wxScopedCharBuffer cacheDir = (s.profileDirectory + "/cache").fn_str();
+        // Owned copies: a buffer taken from a temporary wxString dies with it.
+        const std::string dataDir((s.profileDirectory + "/data").fn_str().data());
+        const std::string cacheDir((s.profileDirectory + "/cache").fn_str().data());
         data = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
-                                                        "base-data-directory", dataDir.data(),
-                                                        "base-cache-directory", cacheDir.data(),
+                                                        "base-data-directory", dataDir.c_str(),
+                                                        "base-cache-directory", cacheDir.c_str(),
                                                         NULL));
     } else {
         // No private folder could be made: keep nothing on disk.
