@@ -1,8 +1,8 @@
-#include <string>
 #include "browser/BrowserEngine.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
