@@ -1,11 +1,13 @@
 """Silent file printing lists, end to end: the jobs the virtual printer receives, in order and with
 the configured device settings for every entry, the error log's lines and the exit status."""
 import re
+import time
 
 import pytest
 
 from conftest import VIRTUAL, pdf_pages, pdftotext
-from lists_support import A4, A5, LETTER, LIST_KEYS, document, page_size_pt, write_list
+from lists_support import (A4, A5, LETTER, LIST_KEYS, Background, Screen, document, page_size_pt,
+                           private_display, write_list, xdotool_available)
 
 LINE = re.compile(r"^#(\d+)  \d\d/\d\d/\d\d-\d\d:\d\d:\d\d  (.*)$")
 
@@ -111,3 +113,37 @@ def test_list_to_the_built_in_pdf_printer_writes_one_file_per_entry(vellox):
     for n in range(1, 4):
         assert sum(f"Page {n}" in t for t in texts) == 1, texts
     assert all(pdf_pages(p) == 1 and page_size_pt(p) == (595, 842) for p in pdfs)
+
+
+@pytest.mark.skipif(not xdotool_available(), reason="xdotool is not installed")
+@pytest.mark.parametrize("keys, status, printed", [
+    (["alt+y"], 0, ["Entry one", "Entry three"]),
+    (["alt+n"], 2, ["Entry one"]),
+    (["Return"], 2, ["Entry one"]),  # No is the default button
+], ids=["yes-goes-on", "no-ends-with-2", "enter-means-no"])
+def test_visible_list_asks_after_a_missing_entry(vellox, printenv, keys, status, printed):
+    first = document(vellox.work, "first.html", "Entry one")
+    third = document(vellox.work, "third.html", "Entry three")
+    missing = f"file://{vellox.work}/missing.html"
+    listing = write_list(vellox.work / "batch.lis", [first, missing, third])
+    ini = vellox.ini(**dict(LIST_KEYS, VisiblePList="1", ShowFileListErrors="1"))
+    before = printenv.job_records(VIRTUAL)
+
+    with private_display() as display:
+        run = Background(vellox, [listing, ini], dict(DISPLAY=display))
+        try:
+            answered = Screen(display).answer("Cannot find file", *keys)
+            run.proc.wait(60)
+        finally:
+            code = run.end()
+    assert answered, run.stderr
+    assert code == status, (run.stderr, vellox.log_lines())
+    assert logged_codes(vellox) == [2]
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=len(printed))
+    time.sleep(0.3)
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=len(printed) + 1, timeout=0.5)
+    assert [next((m for m in ("Entry one", "Entry three") if m in j.text()), "?") for j in jobs] == printed
+
+
+def logged_codes(run):
+    return [int(LINE.match(line).group(1)) for line in run.log_lines()]
