@@ -12,9 +12,21 @@ A5 = " 148.00x 210.00 mm  A5"
 LETTER = " 215.90x 279.40 mm  Letter"
 
 
-def media_size(job):
-    """The paper as the printer received it: media keyword, or the size inside media-col."""
-    return job["IPP_MEDIA"], job["IPP_MEDIA_COL"]
+# Paper sizes as media-col gives them (hundredths of a millimetre).
+SIZES = {"iso_a4_210x297mm": (21000, 29700), "iso_a5_148x210mm": (14800, 21000),
+         "na_letter_8.5x11in": (21590, 27940)}
+
+
+def received_paper(job):
+    """The paper as the printer received it: the media keyword, or the size inside media-col
+    (CUPS may turn the one into the other on the way)."""
+    if job["IPP_MEDIA"]:
+        return job["IPP_MEDIA"]
+    col = job["IPP_MEDIA_COL"]
+    for keyword, (x, y) in SIZES.items():
+        if f"x-dimension={x} y-dimension={y}" in col:
+            return keyword
+    return col
 
 
 # Configuration file settings, the extra command-line words, and what the printer must receive.
@@ -50,12 +62,10 @@ def test_html_file_prints_with_the_configured_job(vellox, printenv, keys, extra,
     jobs = printenv.wait_new_jobs(before, VIRTUAL)
     assert len(jobs) == 1
     job = jobs[0]
-    media, col = media_size(job)
+    assert received_paper(job) == expected["media"], job.attributes
     if expected["source"]:
-        # The tray travels inside media-col, with the paper's size.
-        assert f"media-source={expected['source']}" in col, col
-    else:
-        assert media == expected["media"], job.attributes
+        # The tray travels inside media-col.
+        assert f"media-source={expected['source']}" in job["IPP_MEDIA_COL"], job.attributes
     assert job["IPP_SIDES"] == expected["sides"]
     if expected["copies"]:
         assert job["IPP_COPIES"] == expected["copies"]
