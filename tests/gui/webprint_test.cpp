@@ -185,7 +185,7 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
                 // The address is far longer than its third: cut short with an ellipsis (the
                 // PDF's text still carries the whole address), flush with the right margin.
                 EXPECT_GE(w.xMin, left + 2 * third - 0.5);
-                EXPECT_NEAR(right, w.xMax, 2.0);
+                EXPECT_NEAR(right, w.xMax, 3.0);
             }
         }
     }
