@@ -802,7 +802,7 @@ wxWebControl::wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                                                                              kWorld);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         g_signal_connect(content, "script-message-received::velloxDom",
-                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer d) {
+                         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer d) {
                              Impl* impl = static_cast<Impl*>(d);
                              // Only for the document of the request in progress, never for the
                              // blank start page or a document already replaced.
@@ -810,6 +810,18 @@ wxWebControl::wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
                                  impl->requestedUri.CmpNoCase("about:blank") == 0)
                                  return;
                              impl->domSeen = true;
+                             // The view's own title notification may come only after the load
+                             // has finished; the document's title is known now, so the frame
+                             // and the driver hear of it before DOMContentLoaded.
+                             JSCValue* value = webkit_javascript_result_get_js_value(result);
+                             if (value && jsc_value_is_string(value)) {
+                                 gchar* text = jsc_value_to_string(value);
+                                 const wxString title = FromUtf8(text);
+                                 g_free(text);
+                                 if (!title.empty())
+                                     impl->Send(wxEVT_WEB_TITLECHANGE,
+                                                [&](wxWebEvent& e) { e.SetString(title); });
+                             }
                              impl->Send(wxEVT_WEB_DOMCONTENTLOADED);
                          }),
                          m_impl.get());

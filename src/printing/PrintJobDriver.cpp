@@ -178,8 +178,11 @@ void PrintJobDriver::HandleErrorPage()
 {
     errorPage_ = true;
     LastErrorCode = ErrFileNotFound;
-    // The document will not be printed: its job is over.
-    EndLoadingJob(JobState::Failed, ErrFileNotFound, false);
+    // The document will not be printed: its job is over. A silent run ends here, so its line
+    // goes to the log now (no later state change would write it).
+    if (launch_.Silent)
+        ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + launch_.CurrentDocumentName, ErrFileNotFound);
+    EndLoadingJob(JobState::Failed, ErrFileNotFound, launch_.Silent);
     if (launch_.Silent)
         CloseFrame();
 }

@@ -79,9 +79,7 @@ URL_CASES = [
                  id="unknown-protocol"),
     pytest.param(lambda s: "http://no-such-host.invalid/page.html", 6, "Unknown Host", id="unknown-host"),
     pytest.param(lambda s: s.url("/loop"), 10, "Redirect Loop", id="redirect-loop"),
-    pytest.param(lambda s: s.url("/missing.html"), 2, "Cannot find file", id="404-page",
-                 marks=pytest.mark.xfail(reason="the page title reaches the frame only after the load "
-                                                "finished, so the error page is printed")),
+    pytest.param(lambda s: s.url("/missing.html"), 2, "Cannot find file", id="404-page"),
 ]
 
 
