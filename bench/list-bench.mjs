@@ -3,6 +3,8 @@
 //
 //   node --experimental-websocket bench/list-bench.mjs WS_URL OUT_DIR DOC...
 //
+// Uses node's own WebSocket (node 20 with the flag, 22 without), else the "ws" package
+// (npm install ws, in bench/).
 // WS_URL is the browser's DevTools address ("DevTools listening on ws://..."). Writes
 // OUT_DIR/NNN.pdf and prints one line per document: its number and the milliseconds it took.
 import { writeFileSync } from "node:fs";
@@ -14,7 +16,8 @@ if (!wsUrl || !outDir || docs.length === 0) {
   process.exit(2);
 }
 
-const ws = new WebSocket(wsUrl);
+const WebSocketClass = globalThis.WebSocket ?? (await import("ws")).default;
+const ws = new WebSocketClass(wsUrl);
 let nextId = 1;
 const pending = new Map();
 const waiters = [];

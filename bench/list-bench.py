@@ -197,7 +197,10 @@ class Bench:
             return None
         # Keep reading the browser's chatter so that it never blocks on a full pipe.
         drain = subprocess.Popen(["cat"], stdin=browser.stderr, stdout=subprocess.DEVNULL)
-        printed = subprocess.run([node, "--experimental-websocket", "--no-warnings",
+        flags = ["--experimental-websocket", "--no-warnings"]
+        if subprocess.run([node, *flags, "-e", ""], capture_output=True).returncode != 0:
+            flags = []  # a node that has WebSocket without the flag, or the "ws" package
+        printed = subprocess.run([node, *flags,
                                   os.path.join(HERE, "list-bench.mjs"), url, out, *docs],
                                  capture_output=True, text=True, timeout=3600)
         wall = time.monotonic() - start
