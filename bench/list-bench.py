@@ -183,6 +183,9 @@ class Bench:
                f"--user-data-dir={profile}", "--remote-debugging-port=0", "about:blank"]
         if os.geteuid() == 0:
             cmd.insert(1, "--no-sandbox")
+        flags = ["--experimental-websocket", "--no-warnings"]
+        if subprocess.run([node, *flags, "-e", ""], capture_output=True).returncode != 0:
+            flags = []  # a node that has WebSocket without the flag, or the "ws" package
         start = time.monotonic()
         browser = subprocess.Popen(cmd, env=self.env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, text=True, start_new_session=True)
@@ -197,9 +200,6 @@ class Bench:
             return None
         # Keep reading the browser's chatter so that it never blocks on a full pipe.
         drain = subprocess.Popen(["cat"], stdin=browser.stderr, stdout=subprocess.DEVNULL)
-        flags = ["--experimental-websocket", "--no-warnings"]
-        if subprocess.run([node, *flags, "-e", ""], capture_output=True).returncode != 0:
-            flags = []  # a node that has WebSocket without the flag, or the "ws" package
         printed = subprocess.run([node, *flags,
                                   os.path.join(HERE, "list-bench.mjs"), url, out, *docs],
                                  capture_output=True, text=True, timeout=3600)
