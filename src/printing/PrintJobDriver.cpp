@@ -293,6 +293,9 @@ void PrintJobDriver::PrintLoadedDocument()
                 ui_.StopTimer(PrintCommandWaitTimerId);
             }
             ui_.ShowMessage(line, "Message");
+            // The list or the monitor is over: its progress window must not stay behind.
+            if (setup_.PrintIncoming || launch_.Mode == RunMode::FileList)
+                ui_.CloseProgress();
             return;
         }
         // The page settings are handed over even when they did not change, in case the Setup

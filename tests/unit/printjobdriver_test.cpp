@@ -200,6 +200,8 @@ TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningW
         EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{"#17 Cannot Open Printer: Nowhere"});
         EXPECT_TRUE(PreparePrinterPending && RestorePrinterPending) << c.what;
         EXPECT_FALSE(rig.spooler.HasLocalJobs()) << c.what;
+        // A list or monitor that stopped does not leave its progress window behind.
+        EXPECT_EQ(rig.ui.progressCloses, c.mode == RunMode::Browse ? 0 : 1) << c.what;
     }
 }
 
