@@ -31,6 +31,26 @@ int NoDisplay(const wxString& detail)
     return ErrNoDisplay;
 }
 
+// A silent run shows no window, so the toolkit and the engine need none of their on-screen
+// machinery: no OpenGL (GDK probes GLX visuals when it opens the display, WebKit an EGL
+// display and a DMA-BUF renderer for the view), and no session bus to be started when there is
+// none (GLib would run dbus-launch for each of the engine's look-ups). The printed PDF does not
+// depend on any of them. A caller's own choice in the environment stays as it is.
+void PrepareSilentEnvironment()
+{
+    setenv("GDK_GL", "disable", 0);
+    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+    setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+    setenv("NO_AT_BRIDGE", "1", 0);
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat st;
+        const std::string bus = runtime && *runtime ? std::string(runtime) + "/bus" : std::string();
+        if (bus.empty() || stat(bus.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +66,8 @@ int main(int argc, char** argv)
     }
 
     PrepareLaunch(words);
+    if (MyApp::Launch().Silent)
+        PrepareSilentEnvironment();
 
     PrivateDisplay display;
     if (!PrivateDisplay::CurrentDisplayUsable()) {
