@@ -148,15 +148,17 @@ bool MyApp::OnInit()
     });
     BrowserEngine::StartEngine(g_launch.EngineDirectory);
 
+    // The frame first: its browser control starts the engine's page process, which gets ready
+    // while the rest is set up.
+    frame_ = new MyFrame(g_setup, g_launch, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
+                         wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+
     // The help book beside the program, or where an installation puts it.
     wxString book = g_launch.ProgramDirectory + "help/vellox.hhp";
     const wxString installed = g_launch.ProgramDirectory + "../share/vellox/help/vellox.hhp";
     if (!wxFileName::FileExists(book) && wxFileName::FileExists(installed))
         book = installed;
     help_ = new HelpBook(book);
-
-    frame_ = new MyFrame(g_setup, g_launch, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
-                         wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
     frame_->SetHelpController(help_);
     frame_->SetEndsRunWhenClosed(true);
     help_->SetParentWindow(frame_);
