@@ -149,6 +149,7 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
     BuildWindow();
     SetAppUI(this);
     driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *web_, *this);
+    web_->SetPrintListener(&printResults_);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
     // The control starts on a blank page; the run's own first load waits until that one is over,
@@ -738,4 +739,21 @@ void MyFrame::OnPrintCommandWaitTimer(wxTimerEvent&)
 {
     if (!closing_)
         driver_->OnPrintCommandWaitTimer();
+}
+
+void MyFrame::PrintResults::OnPrintFinished(const PrintOutcome& outcome)
+{
+    MyFrame& f = frame_;
+    if (!f.driver_)
+        return;
+    f.driver_->OnPrintFinished(outcome);
+    if (f.closing_ || !outcome.ok || f.waitPollScheduled_ || !f.singleFileWaitTimer_.IsRunning())
+        return;
+    // After the current engine callback, as a tick would come.
+    f.waitPollScheduled_ = true;
+    f.CallAfter([&f] {
+        f.waitPollScheduled_ = false;
+        if (!f.closing_ && f.singleFileWaitTimer_.IsRunning())
+            f.driver_->OnSingleFileWaitTimer();
+    });
 }

@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "core/Browser.h"
 #include "core/UserInterface.h"
 #include "printing/gui/ProgressWindow.h"
 
@@ -186,6 +187,19 @@ private:
 
     void OnClose(wxCloseEvent& event);
     void EndRun();
+
+    // Hands the browser's print results to the job driver. Once a single file's job has
+    // reached the spooler, the wait timer's poll runs at once instead of at its next tick.
+    class PrintResults final : public PrintListener {
+    public:
+        explicit PrintResults(MyFrame& frame) : frame_(frame) {}
+        void OnPrintFinished(const PrintOutcome& outcome) override;
+
+    private:
+        MyFrame& frame_;
+    };
+    PrintResults printResults_{*this};
+    bool waitPollScheduled_ = false;
 
     PrintSetup& setup_;
     LaunchState& launch_;
