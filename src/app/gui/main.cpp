@@ -36,8 +36,12 @@ int NoDisplay(const wxString& detail)
 // display and a DMA-BUF renderer for the view), and no session bus to be started when there is
 // none (GLib would run dbus-launch for each of the engine's look-ups). The printed PDF does not
 // depend on any of them. A caller's own choice in the environment stays as it is.
+// WebKit also forces its complex text path on all text by default; its automatic choice
+// shapes simple text the same way (the same glyph positions) but lets layout measure it much
+// faster, which matters for long plain-text documents.
 void PrepareSilentEnvironment()
 {
+    setenv("WEBKIT_FORCE_COMPLEX_TEXT", "0", 0);
     setenv("GDK_GL", "disable", 0);
     setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
