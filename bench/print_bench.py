@@ -8,9 +8,13 @@ record the wall time and the peak memory of the whole process tree (the tool and
 starts: WebKit's web and network processes, Chromium's renderers), as the sum of resident set
 sizes and as the sum of proportional set sizes. Vellox prints on its built-in "Print to PDF"
 printer; it is timed twice: to the moment the job is accepted (its PDF is in place) and to its
-exit. Its exit comes at the first spooler poll after the job, so TimerInterval 100 is used.
+exit. Its exit comes at the spooler poll after the job (at once in current builds, at the next
+timer tick in older ones), so TimerInterval 100 is used.
 
-    bench/print_bench.py [--runs 5] [--vellox build/vellox]
+    bench/print_bench.py [--runs 5] [--vellox build/vellox] [--compare OTHER_VELLOX]
+
+With --compare, a second Vellox binary (an earlier build, say) runs in the same rounds, so that
+a before/after comparison is not skewed by the machine's load changing between two benchmarks.
 
 Prints a table; never fails on slow figures. Needs chromium, wkhtmltopdf and Xvfb installed.
 """
@@ -113,14 +117,17 @@ class Tools:
         self.chromium = shutil.which("chromium") or shutil.which("chromium-browser")
         self.wkhtmltopdf = shutil.which("wkhtmltopdf")
 
-    def vellox(self, doc):
+    def vellox(self, doc, binary=None):
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
 
         def accepted():
             return any(n.endswith(".pdf") for n in os.listdir(self.out))
 
-        return measure([self.args.vellox, doc, self.ini], self.env, accepted)
+        return measure([binary or self.args.vellox, doc, self.ini], self.env, accepted)
+
+    def vellox_compared(self, doc):
+        return self.vellox(doc, self.args.compare)
 
     def chromium_run(self, doc):
         profile = tempfile.mkdtemp(dir=self.work)
@@ -143,6 +150,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--vellox", default=os.path.join(TOP, "build", "vellox"))
+    parser.add_argument("--compare", help="a second vellox binary run in the same rounds")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="vellox-bench-")
@@ -158,6 +166,8 @@ def main():
         tools.env["DISPLAY"] = ":97"
 
     runners = [("vellox", tools.vellox)]
+    if args.compare:
+        runners.append(("vellox (compared)", tools.vellox_compared))
     if tools.chromium:
         runners.append(("chromium", tools.chromium_run))
     if tools.wkhtmltopdf:
