@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "browser/PdfStamper.h"
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
+#include "core/TextFile.h"
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
 #include "printing/PageSettings.h"
@@ -1010,6 +1012,23 @@ void wxWebControl::LoadUri(const wxString& uri)
     m_impl->BeginRequest(target);
     m_impl->loading = true;
     webkit_web_view_load_uri(m_view, target.utf8_str());
+}
+
+void wxWebControl::LoadHtmlFile(const wxString& path)
+{
+    if (!m_view)
+        return;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) {
+        LoadUri(path);  // the engine reports the failure
+        return;
+    }
+    const wxString target = LoadTargetToUri(path, wxGetCwd());
+    m_impl->BeginRequest(target);
+    m_impl->loading = true;
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    webkit_web_view_load_bytes(m_view, data, "text/html", "UTF-8", target.utf8_str());
+    g_bytes_unref(data);
 }
 
 bool wxWebControl::GoBack()

@@ -149,6 +149,10 @@ public:
     // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
     // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).
     void LoadUri(const wxString& uri) override;
+    // Loads a local file as HTML whatever its name (our own pages are written to "*.tmp" files,
+    // which the engine would otherwise sniff, and an XHTML page with its XML declaration after
+    // the DOCTYPE would then be refused by the XML parser). Its location is the file's URI.
+    void LoadHtmlFile(const wxString& path);
     bool GoBack();
     bool GoForward();
     bool CanGoBack() const;

@@ -346,7 +346,10 @@ bool MyFrame::CheckLocalDocument(const wxString& name)
 void MyFrame::ShowStartPage()
 {
     lastStartPage_ = StartPage::WriteToTemporaryFile();
-    web_->LoadUri(lastStartPage_.empty() ? wxString("about:blank") : lastStartPage_);
+    if (lastStartPage_.empty())
+        web_->LoadUri("about:blank");
+    else
+        web_->LoadHtmlFile(lastStartPage_);
 }
 
 // ---------------------------------------------------------------------------------------------
