@@ -487,6 +487,10 @@ TEST_F(FrameTest, StartPageLeavesTheLocationEmptyAndTitlesTheFrameWithTheDisplay
     ASSERT_FALSE(first.empty());
     ASSERT_TRUE(PumpUntil([&] { return S(frame_->GetTitle()) == "Vellox" && frame_->ContentLoaded(); }))
         << S(frame_->GetTitle());
+    // The page itself was read as HTML and titled itself (read as XML it stops at its third line,
+    // an XML declaration after the DOCTYPE, and has no title).
+    ASSERT_TRUE(PumpUntil([&] { return S(frame_->Driver().PageTitle) == "Vellox"; }))
+        << S(frame_->Driver().PageTitle);
     EXPECT_EQ(S(frame_->LocationBox()->GetValue()), "");
     EXPECT_EQ(S(launch_.CurrentDocumentName), "");
     ASSERT_GE(frame_->LocationBox()->GetCount(), 1u);
