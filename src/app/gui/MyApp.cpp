@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/CommandLine.h"
+#include "app/gui/PrivateDisplay.h"
 #include "browser/BrowserEngine.h"
 #include "config/Configuration.h"
 #include "config/PrintSetup.h"
@@ -119,6 +120,9 @@ void PrepareLaunch(const std::vector<wxString>& words)
 
 bool MyApp::OnInit()
 {
+    // The toolkit has its connection to the display now.
+    PrivateDisplay::CloseProbe();
+
     // What the configuration check had to say, now that it can be shown.
     for (const auto& m : g_deferred.messages)
         wxMessageDialog(nullptr, m.text, m.caption, wxOK | wxCENTRE | wxICON_NONE).ShowModal();

@@ -48,6 +48,11 @@ bool WaylandUsable()
     return ok;
 }
 
+// The connection that found the X server usable. It stays open until the toolkit has its own:
+// a server whose last client leaves resets itself (Xvfb without -noreset, as xvfb-run starts
+// it), and the toolkit's connection would wait for that reset to finish.
+Display* g_probe = nullptr;
+
 bool X11Usable()
 {
     const std::string name = Env("DISPLAY");
@@ -56,7 +61,9 @@ bool X11Usable()
     Display* display = XOpenDisplay(name.c_str());
     if (!display)
         return false;
-    XCloseDisplay(display);
+    if (g_probe)
+        XCloseDisplay(g_probe);
+    g_probe = display;
     return true;
 }
 
@@ -70,6 +77,14 @@ long long NowMs()
 }  // namespace
 
 bool PrivateDisplay::CurrentDisplayUsable() { return WaylandUsable() || X11Usable(); }
+
+void PrivateDisplay::CloseProbe()
+{
+    if (g_probe) {
+        XCloseDisplay(g_probe);
+        g_probe = nullptr;
+    }
+}
 
 std::string PrivateDisplay::FindXvfb()
 {

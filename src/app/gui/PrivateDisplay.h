@@ -12,6 +12,8 @@ public:
     // True when WAYLAND_DISPLAY names a compositor socket that accepts a connection, or
     // DISPLAY names an X server that accepts one.
     static bool CurrentDisplayUsable();
+    // Closes the connection CurrentDisplayUsable keeps open, once the toolkit has its own.
+    static void CloseProbe();
     // The full path of the Xvfb executable found on PATH; empty when it is not installed.
     static std::string FindXvfb();
 
