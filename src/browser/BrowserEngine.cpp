@@ -118,6 +118,57 @@ WebKitWebContext* BrowserEngine::GetContext()
     return State().context;
 }
 
+namespace {
+
+void ForgetPrintFiles(GtkRecentManager* manager, gpointer prefixData)
+{
+    const char* prefix = static_cast<const char*>(prefixData);
+    GList* items = gtk_recent_manager_get_items(manager);
+    for (GList* l = items; l; l = l->next) {
+        GtkRecentInfo* info = static_cast<GtkRecentInfo*>(l->data);
+        const char* uri = gtk_recent_info_get_uri(info);
+        if (uri && g_str_has_prefix(uri, prefix))
+            gtk_recent_manager_remove_item(manager, uri, nullptr);
+        gtk_recent_info_unref(info);
+    }
+    g_list_free(items);
+}
+
+}  // namespace
+
+namespace {
+gchar* g_printFilePrefix = nullptr;
+}  // namespace
+
+void BrowserEngine::ForgetPrintFilesNow()
+{
+    if (!g_printFilePrefix)
+        return;
+    GtkRecentManager* manager = gtk_recent_manager_get_default();
+    ForgetPrintFiles(manager, g_printFilePrefix);
+    // "changed" makes the manager write its list if anything changed since its last save.
+    g_signal_emit_by_name(manager, "changed");
+}
+
+void BrowserEngine::KeepPrintFilesOutOfRecentFiles()
+{
+    if (g_printFilePrefix)
+        return;
+    wxString base = TemporaryDirectory();
+    if (base.empty() || base[0] != '/')
+        return;
+    if (base.Last() != '/')
+        base += '/';
+    // The folders of MakePrivateFolder: "<tmp>/vellox-print-XXXXXX".
+    gchar* prefix = g_filename_to_uri((base + "vellox-print-").fn_str().data(), nullptr, nullptr);
+    if (!prefix)
+        return;
+    g_printFilePrefix = prefix;
+    // The manager saves its list a moment after each change; the end of the run saves it once
+    // more (ForgetPrintFilesNow).
+    g_signal_connect(gtk_recent_manager_get_default(), "changed", G_CALLBACK(ForgetPrintFiles), prefix);
+}
+
 bool BrowserEngine::StartEngine(const wxString& engineDirectory)
 {
     EngineState& s = State();
@@ -129,8 +180,9 @@ bool BrowserEngine::StartEngine(const wxString& engineDirectory)
     if (!gtk)
         return false;  // no display: GTK is not initialised
     // Only the file printer: a CUPS server that never answers would hang printer enumeration
-    // inside every print. Printed PDFs must not land in the user's recent files either.
-    g_object_set(gtk, "gtk-print-backends", "file", "gtk-recent-files-enabled", FALSE, NULL);
+    // inside every print. (Recent files stay on: switched off, GTK empties the user's whole
+    // list at its next save; our print files are taken out of it instead.)
+    g_object_set(gtk, "gtk-print-backends", "file", NULL);
 
     if (s.profileDirectory.empty()) {
         wxLogNull quiet;

@@ -39,6 +39,12 @@ public:
 
     // The temporary directory: TMPDIR, TMP, TEMP (first non-empty), else the system's, else ".".
     static wxString TemporaryDirectory();
+    // GTK's file printer adds every PDF it writes to the user's recently used files; from the
+    // first call on, files in our private print folders are taken out again as they appear.
+    static void KeepPrintFilesOutOfRecentFiles();
+    // Takes our print files out of the recent files now and saves the list. For the end of the
+    // run: GTK saves the list once more when its main loop ends, without telling anyone.
+    static void ForgetPrintFilesNow();
     // Chooses the profile folder under tmpDir (see GetProfileDirectory); creates it. Exposed for
     // tests.
     static wxString ChooseProfileDirectory(const wxString& tmpDir);

@@ -528,6 +528,7 @@ struct wxWebControl::Impl {
         gtk_print_settings_set_collate(settings, FALSE);
         gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
 
+        BrowserEngine::KeepPrintFilesOutOfRecentFiles();
         job->op = webkit_print_operation_new(view);
         webkit_print_operation_set_print_settings(job->op, settings);
         webkit_print_operation_set_page_setup(job->op, setup);

@@ -165,3 +165,39 @@ def test_help_and_version_only_as_the_sole_argument(vellox):
     # With more words it is a document name like any other (and does not exist).
     other = vellox("--version", vellox.ini(SelectedPrinter=VIRTUAL))
     assert other.status == 2
+
+
+RECENT = """<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0"
+      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"
+>
+  <bookmark href="file:///home/someone/report.odt" added="2026-12-01T10:00:00Z" modified="2026-12-01T10:00:00Z" visited="2026-12-01T10:00:00Z">
+    <info>
+      <metadata owner="http://freedesktop.org">
+        <mime:mime-type type="application/vnd.oasis.opendocument.text"/>
+        <bookmark:applications>
+          <bookmark:application name="Writer" exec="&apos;writer %u&apos;" modified="2026-12-01T10:00:00Z" count="1"/>
+        </bookmark:applications>
+      </metadata>
+    </info>
+  </bookmark>
+</xbel>
+"""
+
+
+def test_printing_keeps_the_users_recent_files(vellox, printenv):
+    """The engine's file printer registers each PDF it writes as a recent file: the user's own
+    entries must survive a run, and none of ours may stay behind."""
+    recent = vellox.home / ".local/share/recently-used.xbel"
+    recent.parent.mkdir(parents=True, exist_ok=True)
+    recent.write_text(RECENT)
+    out = vellox.work / "pdf"
+    out.mkdir()
+    for _ in range(2):
+        result = vellox(SAMPLE, vellox.ini(SelectedPrinter="Print to PDF", PdfOutputDir=str(out)))
+        assert result.status == 0, (result.stderr, result.log_lines())
+    text = recent.read_text()
+    assert 'href="file:///home/someone/report.odt"' in text
+    assert "vellox-print-" not in text
+    assert len(list(out.glob("*.pdf"))) == 2

@@ -185,6 +185,9 @@ int MyApp::OnRun()
     // A run may already be over when the frame's start closed it (a missing file, say).
     if (frame_ && !frame_->IsClosing())
         wxApp::OnRun();
+    // The engine's file printer put our PDFs into the user's recent files; the save GTK made as
+    // its main loop ended may still hold some.
+    BrowserEngine::ForgetPrintFilesNow();
     return LastErrorCode;
 }
 
