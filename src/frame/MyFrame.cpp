@@ -443,12 +443,12 @@ void MyFrame::EndRun()
 
 void MyFrame::SetFileChooser(FileChooser chooser) { g_fileChooser = std::move(chooser); }
 
-bool MyFrame::ChooseFile(const FileDialogSpec& spec, wxString& path)
+bool MyFrame::ChooseFile(const FileDialogSpec& request, wxString& path)
 {
     if (g_fileChooser)
-        return g_fileChooser(this, spec, path);
-    wxFileDialog dialog(this, spec.title, wxEmptyString, spec.defaultFile, spec.wildcard, spec.style,
-                        wxDefaultPosition, wxDefaultSize, spec.name);
+        return g_fileChooser(this, request, path);
+    wxFileDialog dialog(this, request.title, wxEmptyString, request.defaultFile, request.wildcard, request.style,
+                        wxDefaultPosition, wxDefaultSize, request.name);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     path = dialog.GetPath();

@@ -117,7 +117,7 @@ public:
     };
     // Shows a file dialog; true with the chosen path, false when cancelled. The standard one is a
     // wxFileDialog owned by the frame; tests answer it themselves (an empty chooser restores it).
-    using FileChooser = std::function<bool(wxWindow* parent, const FileDialogSpec& spec, wxString& path)>;
+    using FileChooser = std::function<bool(wxWindow* parent, const FileDialogSpec& request, wxString& path)>;
     static void SetFileChooser(FileChooser chooser);
 
     // Builds the context menu of the browser for a link location (empty: not over a link).
@@ -130,7 +130,7 @@ private:
     bool CheckLocalDocument(const wxString& name);
     wxMenuBar* BuildMenuBar();
     void ApplyLocation(const wxString& location);
-    bool ChooseFile(const FileDialogSpec& spec, wxString& path);
+    bool ChooseFile(const FileDialogSpec& request, wxString& path);
 
     // Commands.
     void OnOpenLocation(wxCommandEvent& event);

@@ -78,8 +78,8 @@ class FileAnswers {
 public:
     FileAnswers()
     {
-        MyFrame::SetFileChooser([this](wxWindow*, const MyFrame::FileDialogSpec& spec, wxString& path) {
-            seen.push_back(spec);
+        MyFrame::SetFileChooser([this](wxWindow*, const MyFrame::FileDialogSpec& request, wxString& path) {
+            seen.push_back(request);
             if (answers_.empty())
                 return false;
             std::optional<std::string> answer = answers_.front();

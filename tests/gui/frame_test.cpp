@@ -437,13 +437,13 @@ TEST_F(FrameTest, DownloadQuestionAndSaveDialog)
         wxWebEvent e = download();
         EXPECT_EQ(e.GetDownloadAction(), wxWEB_DOWNLOAD_CANCEL);
         ASSERT_EQ(files.seen.size(), 1u);
-        const MyFrame::FileDialogSpec& spec = files.seen[0];
-        EXPECT_EQ(S(spec.title), "Save As");
-        EXPECT_EQ(S(spec.defaultFile), "data.xml");
-        EXPECT_EQ(S(spec.wildcard), "All Files (*.*)|*.*");
-        EXPECT_EQ(S(spec.name), "filedlg");
-        EXPECT_TRUE(spec.style & wxFD_SAVE);
-        EXPECT_TRUE(spec.style & wxFD_OVERWRITE_PROMPT);
+        const MyFrame::FileDialogSpec& request = files.seen[0];
+        EXPECT_EQ(S(request.title), "Save As");
+        EXPECT_EQ(S(request.defaultFile), "data.xml");
+        EXPECT_EQ(S(request.wildcard), "All Files (*.*)|*.*");
+        EXPECT_EQ(S(request.name), "filedlg");
+        EXPECT_TRUE(request.style & wxFD_SAVE);
+        EXPECT_TRUE(request.style & wxFD_OVERWRITE_PROMPT);
     }
     {
         DialogAnswers answers;
