@@ -201,3 +201,49 @@ def test_printing_keeps_the_users_recent_files(vellox, printenv):
     assert 'href="file:///home/someone/report.odt"' in text
     assert "vellox-print-" not in text
     assert len(list(out.glob("*.pdf"))) == 2
+
+
+def x_server_accepts_without_cookie(socket_path):
+    """Sends an X11 connection setup without authorisation; True when the server accepts it."""
+    import socket
+    import struct
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(5)
+    try:
+        s.connect(socket_path)
+        s.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+        reply = s.recv(1)
+    finally:
+        s.close()
+    return reply == b"\x01"
+
+
+def test_the_private_x_server_admits_only_our_run(vellox, http_server, tmp_path):
+    """Without a display a run starts its own X server; another local program must not be able
+    to connect to it (it would see the documents being printed)."""
+    import glob
+    import os
+    import subprocess
+    import time
+    before = set(glob.glob("/tmp/.X11-unix/X*"))
+    environment = dict(vellox.env)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+        environment.pop(name, None)
+    # A page that never answers keeps the run (and its server) alive until JobTimeout.
+    proc = subprocess.Popen([str(vellox.binary), http_server.url("/slow"),
+                             str(vellox.ini(SelectedPrinter="Print to PDF", JobTimeout="8"))],
+                            env=environment, cwd=str(vellox.work), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        new = []
+        deadline = time.monotonic() + 6
+        while not new and time.monotonic() < deadline:
+            time.sleep(0.1)
+            new = sorted(set(glob.glob("/tmp/.X11-unix/X*")) - before)
+        assert new, "no private X server appeared"
+        for path in new:
+            assert not x_server_accepts_without_cookie(path), path
+    finally:
+        proc.wait(timeout=60)
+    leftovers = glob.glob(os.path.join(environment.get("TMPDIR", "/tmp"), "vellox-display-*"))
+    assert leftovers == []

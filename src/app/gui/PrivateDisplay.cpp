@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <ftw.h>
 
 #include <X11/Xlib.h>
 
@@ -109,8 +111,66 @@ std::string PrivateDisplay::FindXvfb()
     return std::string();
 }
 
+namespace {
+
+void PutField(std::string& out, const std::string& field)
+{
+    out.push_back(char((field.size() >> 8) & 0xFF));
+    out.push_back(char(field.size() & 0xFF));
+    out += field;
+}
+
+// An authority file in a folder of our own: one MIT-MAGIC-COOKIE-1 entry of 16 random bytes for
+// any address and display number, which the server requires and our clients present.
+bool WriteAuthority(const std::string& path)
+{
+    unsigned char cookie[16];
+    if (getrandom(cookie, sizeof cookie, 0) != ssize_t(sizeof cookie))
+        return false;
+    std::string entry;
+    entry.push_back(char(0xFF));  // FamilyWild
+    entry.push_back(char(0xFF));
+    PutField(entry, std::string());  // address
+    PutField(entry, std::string());  // display number: any
+    PutField(entry, "MIT-MAGIC-COOKIE-1");
+    PutField(entry, std::string(reinterpret_cast<const char*>(cookie), sizeof cookie));
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, entry.data(), entry.size()) == ssize_t(entry.size());
+    return close(fd) == 0 && ok;
+}
+
+void RemoveTree(const std::string& dir)
+{
+    if (!dir.empty())
+        nftw(dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
+             FTW_DEPTH | FTW_PHYS);
+}
+
+}  // namespace
+
 bool PrivateDisplay::Start(const std::string& xvfb, std::string& reason)
 {
+    // Without authorisation any local user could connect to the server and read what is
+    // being printed; the server only accepts clients that know our cookie.
+    std::string base = Env("TMPDIR");
+    if (base.empty() || base[0] != '/')
+        base = "/tmp";
+    std::string templ = base + "/vellox-display-XXXXXX";
+    if (!mkdtemp(templ.data())) {
+        reason = std::string("cannot create a private folder: ") + std::strerror(errno);
+        return false;
+    }
+    authDir_ = templ;
+    const std::string authority = authDir_ + "/Xauthority";
+    if (!WriteAuthority(authority)) {
+        reason = "cannot write the display's authority file";
+        RemoveTree(authDir_);
+        authDir_.clear();
+        return false;
+    }
+
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         reason = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -139,8 +199,8 @@ bool PrivateDisplay::Start(const std::string& xvfb, std::string& reason)
         // The write end is the only descriptor the server keeps.
         int fd = dup(fds[1]);
         const std::string fdText = std::to_string(fd);
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
-              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fdText.c_str(), "-auth", authority.c_str(), "-screen", "0",
+              "1280x1024x24", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -178,11 +238,14 @@ bool PrivateDisplay::Start(const std::string& xvfb, std::string& reason)
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         reason = "Xvfb did not start";
+        RemoveTree(authDir_);
+        authDir_.clear();
         return false;
     }
     pid_ = pid;
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
+    setenv("XAUTHORITY", authority.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("GDK_BACKEND", "x11", 1);
     return true;
@@ -190,6 +253,8 @@ bool PrivateDisplay::Start(const std::string& xvfb, std::string& reason)
 
 void PrivateDisplay::Stop()
 {
+    RemoveTree(authDir_);
+    authDir_.clear();
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);
@@ -209,6 +274,8 @@ void PrivateDisplay::Stop()
 
 void PrivateDisplay::Release()
 {
+    RemoveTree(authDir_);
+    authDir_.clear();
     if (pid_ <= 0)
         return;
     kill(pid_, SIGTERM);

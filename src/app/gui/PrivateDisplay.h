@@ -18,7 +18,8 @@ public:
     static std::string FindXvfb();
 
     // Starts Xvfb on a free display number (-displayfd), waits until it is ready and points
-    // DISPLAY at it (WAYLAND_DISPLAY is removed, GDK_BACKEND set to x11). False with a reason
+    // DISPLAY at it (WAYLAND_DISPLAY is removed, GDK_BACKEND set to x11). The server accepts
+    // only clients holding a random cookie (XAUTHORITY points to it). False with a reason
     // when it could not be started.
     bool Start(const std::string& xvfb, std::string& reason);
     // Ends the server started by Start and waits for it.
@@ -32,4 +33,5 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+    std::string authDir_;  // private folder of the server's authority file
 };
