@@ -21,7 +21,7 @@
 #include <wx/textctrl.h>
 
 #include "../unit/fakes/FakeSpooler.h"
-#include "../unit/support/RecordingUI.h"
+#include "../unit/fakes/FakeUserInterface.h"
 #include "../unit/support/TempDir.h"
 #include "config/PrintSetup.h"
 #include "config/gui/VelloxSettings.h"
@@ -133,7 +133,7 @@ protected:
 
     TempDir dir;
     FakeSpooler spooler;
-    RecordingUI ui;
+    FakeUserInterface ui;
 };
 
 TEST_F(SettingsDialogTest, ShowsEveryStoredValue)
@@ -531,7 +531,7 @@ TEST(SettingsDialogCups, SwitchToAOneSidedPrinter)
     if (!std::getenv("CUPS_SERVER"))
         GTEST_SKIP() << "CUPS_SERVER is not set (the print environment is not running)";
     TempDir dir;
-    RecordingUI ui;
+    FakeUserInterface ui;
     ErrorLog::SetProgramDirectory(wxString::FromUTF8(dir.path() + "/"));
     SetSpooler(nullptr);  // the system spooler
 

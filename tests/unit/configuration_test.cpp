@@ -5,7 +5,7 @@
 
 #include "config/Configuration.h"
 #include "core/ErrorLog.h"
-#include "support/RecordingUI.h"
+#include "fakes/FakeUserInterface.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 class ConfigurationTest : public ::testing::Test {
 protected:
     TempDir dir;
-    RecordingUI ui;
+    FakeUserInterface ui;
     std::string ini = dir / "vellox.ini";
     PrintSetup setup;
 

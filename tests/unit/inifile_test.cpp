@@ -6,7 +6,7 @@
 
 #include "config/IniFile.h"
 #include "core/TextFile.h"
-#include "support/RecordingUI.h"
+#include "fakes/FakeUserInterface.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 class IniFileTest : public ::testing::Test {
 protected:
     TempDir dir;
-    RecordingUI ui;
+    FakeUserInterface ui;
     std::string path = dir / "vellox.ini";
 
     wxString Read(const char* key, const char* def = "DEF", bool* found = nullptr)
