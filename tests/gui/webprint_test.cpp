@@ -183,9 +183,12 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
             EXPECT_LE(w.xMax, right + 0.5) << w.text;
             if (w.text.find("file:") == 0) {
                 // The address is far longer than its third: cut short with an ellipsis (the
-                // PDF's text still carries the whole address), flush with the right margin.
+                // PDF's text still carries the whole address), ending at the right margin
+                // short by less than the one character that no longer fitted (10 pt text: at
+                // most an em), however long the address is.
                 EXPECT_GE(w.xMin, left + 2 * third - 0.5);
-                EXPECT_NEAR(right, w.xMax, 3.0);
+                EXPECT_LE(w.xMax, right + 0.5);
+                EXPECT_GT(w.xMax, right - 10.0);
             }
         }
     }
