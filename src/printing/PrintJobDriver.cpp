@@ -219,8 +219,18 @@ void PrintJobDriver::OnLoadFailed(int code)
 {
     // Whatever the engine shows now (an error page) is not the document.
     PrintWhenLoaded = false;
-    // A failure with a code has its line from the load-error listener; a stopped load has none.
-    EndLoadingJob(JobState::Failed, code != 0 ? code : int(ErrLoadFailed), code != 0);
+    // A failure with a code has its line from the load-error listener.
+    if (code != 0 || !loadingJob_) {
+        EndLoadingJob(JobState::Failed, code, true);
+        return;
+    }
+    // A load stopped without an error (the page called window.stop(), say) printed nothing
+    // either. Our own stops end the job before they stop the engine, so this is never one.
+    const int job = loadingJob_;
+    const wxString document = Job(job).document;
+    EndLoadingJob(JobState::Failed, ErrLoadFailed, false);
+    const bool logged = ReportJobFailure(ErrLoadFailed, document);
+    SetJobState(job, JobState::Failed, ErrLoadFailed, logged);
 }
 
 void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)

@@ -62,6 +62,14 @@ def test_directory_is_not_printed(vellox, printenv):
     assert_failed(result, 2, "Cannot find file", printenv, before)
 
 
+def test_page_that_stops_its_own_load(vellox, printenv):
+    before = printenv.job_records(VIRTUAL)
+    page = vellox.work / "stops.html"
+    page.write_text("<html><head><script>window.stop()</script></head><body><p>never</p></body></html>")
+    result = vellox(page, vellox.ini(SelectedPrinter=VIRTUAL))
+    assert_failed(result, 30, f"{page}", printenv, before)
+
+
 @pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
 def test_unreadable_file(vellox, printenv):
     before = printenv.job_records(VIRTUAL)

@@ -362,4 +362,33 @@ TEST_F(PrintJobDriverTest, FailedLoadEndsTheJobAndItsErrorPageIsNotPrinted)
     EXPECT_TRUE(driver->IsPrinterIdle(true));
 }
 
+TEST(PrintJobDriverRigs, LoadStoppedByThePageIsAFailureNotAPrint)
+{
+    // A page may stop its own load (window.stop()): the engine reports no error, nothing prints.
+    struct Case { RunMode mode; bool silent, incoming; int lines; int closes; } cases[] = {
+        {RunMode::SingleFile, true, false, 1, 1},  // logged, ends the run with the code
+        {RunMode::FileList, false, false, 0, 0},   // a visible list: its next tick logs it
+        {RunMode::DirectoryMonitor, false, true, 1, 0},  // the monitor logs it and goes on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        DriverRig rig;
+        rig.launch.Mode = c.mode;
+        rig.launch.Silent = c.silent;
+        rig.setup.PrintIncoming = c.incoming;
+        const int job = rig.driver->LoadForPrint("/docs/stops.html");
+        rig.driver->OnLoadFailed(0);
+        EXPECT_EQ(rig.driver->Job(job).state, PrintJobDriver::JobState::Failed);
+        EXPECT_EQ(rig.driver->Job(job).errorCode, ErrLoadFailed);
+        EXPECT_EQ(rig.driver->Job(job).logged, c.lines == 1);
+        EXPECT_EQ(LastErrorCode, ErrLoadFailed);
+        EXPECT_EQ(rig.LogMessages().size(), size_t(c.lines));
+        if (c.lines == 1)
+            EXPECT_EQ(rig.LogMessages()[0], "#30 " + ErrorText(ErrLoadFailed).utf8_string() + ": /docs/stops.html");
+        EXPECT_EQ(rig.ui.frameCloses, c.closes);
+        EXPECT_TRUE(rig.driver->IsPrinterIdle(true));
+        EXPECT_EQ(rig.browser.prints, 0);
+    }
+}
+
 }  // namespace
