@@ -193,7 +193,8 @@ bool WriteTextLines(const wxString& path, const std::vector<TextLine>& lines)
 {
     std::string out;
     for (const TextLine& line : lines) {
-        out += line.text.utf8_str().data();
+        const wxScopedCharBuffer utf8 = line.text.utf8_str();
+        out.append(utf8.data(), utf8.length());  // a NUL inside a line is kept
         switch (line.eol) {
         case TextLine::CrLf: out += "\r\n"; break;
         case TextLine::Lf: out += "\n"; break;

@@ -72,6 +72,17 @@ TEST_F(ErrorLogTest, KeepsForeignLinesAndRewritesUtf16AsUtf8)
     EXPECT_NE(text.find("r\xC3\xA9sum\xC3\xA9.html\r\n"), std::string::npos);
 }
 
+TEST_F(ErrorLogTest, ZeroBytesInAnOldLineAreRewrittenAsTheyWere)
+{
+    // A crash can leave a block of zero bytes inside the file.
+    const std::string old = std::string("#2  line a\0\0\0 rest\r\n", 20) + "#3  line b\r\n";
+    WriteBytes(log, old);
+    ErrorLog::Append("new", 4);
+    const std::string text = ReadBytes(log);
+    EXPECT_EQ(text.rfind(old, 0), 0u);
+    EXPECT_EQ(Lines(text), 3u);
+}
+
 TEST_F(ErrorLogTest, UndecodableLogLosesTheLineAndStaysAsItWas)
 {
     const std::string latin1 = "caf\xE9\r\n";
