@@ -156,6 +156,7 @@ struct PrintJob {
     wxString pdfPath;
     wxString title;
     wxString oldZoom, oldZoomPriority;
+    bool zoomApplied = false;      // the page carries the print zoom until RestoreZoom
     std::function<void(const PdfRenderResult&)> renderDone;
     WebKitPrintOperation* op = nullptr;
     bool opFinished = false;
@@ -468,6 +469,7 @@ struct wxWebControl::Impl {
                     job->title = item(0);
                     job->oldZoom = item(1);
                     job->oldZoomPriority = item(2);
+                    job->zoomApplied = true;
                 }
                 if (v)
                     g_object_unref(v);
@@ -475,18 +477,25 @@ struct wxWebControl::Impl {
                     g_error_free(err);
                 if (impl && !job->cancelled)
                     impl->RenderJob(job);
+                else
+                    RestoreZoomIn(WEBKIT_WEB_VIEW(src), *job);  // cancelled while the script ran
             },
             ctx);
     }
 
-    void RestoreZoom(const std::shared_ptr<PrintJob>& job)
+    void RestoreZoom(const std::shared_ptr<PrintJob>& job) { RestoreZoomIn(view, *job); }
+
+    // Gives the document back the zoom it had before the print, once; nothing for a view that
+    // is being destroyed.
+    static void RestoreZoomIn(WebKitWebView* view, PrintJob& job)
     {
-        if (!view)
+        if (!view || !job.zoomApplied || !g_object_get_data(G_OBJECT(view), "vellox-alive"))
             return;
+        job.zoomApplied = false;
         GVariantDict dict;
         g_variant_dict_init(&dict, nullptr);
-        g_variant_dict_insert(&dict, "z", "s", (const char*)job->oldZoom.utf8_str());
-        g_variant_dict_insert(&dict, "p", "s", (const char*)job->oldZoomPriority.utf8_str());
+        g_variant_dict_insert(&dict, "z", "s", (const char*)job.oldZoom.utf8_str());
+        g_variant_dict_insert(&dict, "p", "s", (const char*)job.oldZoomPriority.utf8_str());
         webkit_web_view_call_async_javascript_function(
             view,
             "var e = document.documentElement; if (!e) return;"
@@ -638,6 +647,7 @@ struct wxWebControl::Impl {
             return;
         const bool wasActive = job->stage != PrintJob::Stage::Queued;
         job->stage = PrintJob::Stage::Done;
+        RestoreZoom(job);  // a job cancelled or failed while the page carried the print zoom
         if (job->printError) {
             g_error_free(job->printError);
             job->printError = nullptr;

@@ -196,6 +196,19 @@ public:
         return PumpUntil([&] { return finished > before; }, timeoutMs);
     }
 
+    // Runs a script in the page and waits for its result as text.
+    wxString Eval(const wxString& script, int timeoutMs = 5000)
+    {
+        bool done = false;
+        wxString result;
+        web->RunScript(script, [&](bool, const wxString& r) {
+            result = r;
+            done = true;
+        });
+        PumpUntil([&] { return done; }, timeoutMs);
+        return result;
+    }
+
     // Renders to pdf with the control's page settings; returns the render's error code
     // (-1 when it did not end within the bound).
     int Render(const std::string& pdf, int timeoutMs = 15000)

@@ -13,18 +13,6 @@
 
 namespace {
 
-wxString Eval(WebRig& rig, const wxString& script)
-{
-    bool done = false;
-    wxString result;
-    rig.web->RunScript(script, [&](bool, const wxString& r) {
-        result = r;
-        done = true;
-    });
-    PumpUntil([&] { return done; }, 5000);
-    return result;
-}
-
 class Outcomes : public PrintListener {
 public:
     void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
@@ -54,7 +42,7 @@ TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
     rig.web->ReplaceTitleWithFileName("report & summary.html");
     ASSERT_TRUE(PumpUntil([&] { return rig.title == "report & summary.html"; }, 3000)) << rig.title;
     // The SVG's own title element is not the document's and stays.
-    EXPECT_EQ("svg title stays", Eval(rig, "document.querySelector('svg title').textContent").utf8_string());
+    EXPECT_EQ("svg title stays", rig.Eval("document.querySelector('svg title').textContent").utf8_string());
 
     // A print asked for right after the edit prints the edited title.
     rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.6, 0.6, 0.6, 0.6});
@@ -84,14 +72,14 @@ TEST(WebControl, NavigationZoomFindSourceAndEditing)
 
     EXPECT_FALSE(rig.web->FindText(""));
     EXPECT_TRUE(rig.web->FindText("needle", 36));
-    EXPECT_EQ("needle", Eval(rig, "String(window.getSelection())").utf8_string());
+    EXPECT_EQ("needle", rig.Eval("String(window.getSelection())").utf8_string());
 
     // Selecting text in the page enables Copy; nothing selected disables it.
-    Eval(rig, "var r = document.createRange(); r.selectNodeContents(document.querySelector('p'));"
+    rig.Eval("var r = document.createRange(); r.selectNodeContents(document.querySelector('p'));"
               "getSelection().removeAllRanges(); getSelection().addRange(r); ''");
     EXPECT_TRUE(PumpUntil([&] { return rig.web->CanCopy(); }, 3000));
     EXPECT_FALSE(rig.web->CanCut());
-    Eval(rig, "getSelection().removeAllRanges(); ''");
+    rig.Eval("getSelection().removeAllRanges(); ''");
     EXPECT_TRUE(PumpUntil([&] { return !rig.web->CanCopy(); }, 3000));
 
     EXPECT_TRUE(rig.web->SetIntPreference("network.cookie.cookieBehavior", 2));
@@ -101,7 +89,7 @@ TEST(WebControl, NavigationZoomFindSourceAndEditing)
     before = rig.finished;
     ASSERT_TRUE(rig.web->ShowSource());
     ASSERT_TRUE(PumpUntil([&] { return rig.finished > before && !rig.web->IsLoading(); }, 5000));
-    EXPECT_NE(wxNOT_FOUND, Eval(rig, "document.body.textContent").Find("<title>Original Title</title>"));
+    EXPECT_NE(wxNOT_FOUND, rig.Eval("document.body.textContent").Find("<title>Original Title</title>"));
 }
 
 TEST(BrowserEngine, ProfileFolderIsOurOwnPrivateFolder)

@@ -275,6 +275,19 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
     EXPECT_EQ(ErrPrintFailed, outcomes.list.back().errorCode);
     EXPECT_EQ(submitted, spooler.submits.size());
 
+    // Cancelled while the page carries the print zoom: the page gets its own zoom back.
+    rig.Eval("document.documentElement.style.setProperty('zoom', '1.5')");
+    const size_t outcomesBefore = outcomes.list.size();
+    rig.web->PrintPage(true);
+    PumpUntil([&] { return rig.Eval("document.documentElement.style.zoom") != "1.5"; }, 5000);
+    rig.web->CancelPrinting();
+    PumpUntil([&] { return outcomes.list.size() > outcomesBefore; }, 5000);
+    PumpFor(300);
+    EXPECT_EQ("1.5", rig.Eval("document.documentElement.style.zoom"));
+    EXPECT_EQ("", rig.Eval("document.documentElement.style.getPropertyPriority('zoom')"));
+    rig.Eval("document.documentElement.style.removeProperty('zoom')");
+    EXPECT_EQ(submitted, spooler.submits.size());
+
     // No temporary space for the PDF: a failure with its code, never a success.
     const char* old = getenv("TMPDIR");
     const std::string saved = old ? old : "";
