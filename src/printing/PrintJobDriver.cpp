@@ -219,9 +219,10 @@ void PrintJobDriver::OnLoadFailed(int code)
 {
     // Whatever the engine shows now (an error page) is not the document.
     PrintWhenLoaded = false;
-    // A failure with a code has its line from the load-error listener.
+    // A failure with a code has its line from the load-error listener in a silent run; otherwise
+    // whoever started the job writes it (the directory monitor, or a visible list's next tick).
     if (code != 0 || !loadingJob_) {
-        EndLoadingJob(JobState::Failed, code, true);
+        EndLoadingJob(JobState::Failed, code, launch_.Silent);
         return;
     }
     // A load stopped without an error (the page called window.stop(), say) printed nothing

@@ -178,14 +178,18 @@ TEST_F(MonitorTest, LoadFailureAndErrorPageKeepTheFile)
     Drop(in1, "c.html");
     monitor.StartDirectoryMonitor();
     monitor.OnMonitorTimer();
-    driver->OnLoadFailed(ErrOnlineFileNotFound);  // logged by the load-error listener
+    // The load-error listener writes no line outside a silent run: the monitor does.
+    driver->OnLoadFailed(ErrOnlineFileNotFound);
     monitor.OnMonitorTimer();
     EngineLoads("file://" + browser.loads.back(), "404 not found");
     monitor.OnMonitorTimer();
     EXPECT_TRUE(PathExists(in1 + "/a.html"));
     EXPECT_TRUE(PathExists(in1 + "/b.html"));
     EXPECT_EQ(browser.loads.size(), 3u);
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#2 Cannot find file: " + in1 + "/b.html"});
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{
+                                 "#" + std::to_string(ErrOnlineFileNotFound) + " " +
+                                     ErrorText(ErrOnlineFileNotFound).utf8_string() + ": " + in1 + "/a.html",
+                                 "#2 Cannot find file: " + in1 + "/b.html"}));
 }
 
 TEST_F(MonitorTest, TwoDirectoriesAlternateStartingWithTheFirst)
