@@ -179,6 +179,14 @@ bool DirectoryMonitor::DisposeOfPrintedFile(const wxString& path, const wxString
 {
     const std::string source = Bytes(path);
     if (move) {
+        // Moved into the folder it came from, the file would arrive again as a new one (or stay
+        // as it is) and be printed at every look: it stays where it is, as a failed move.
+        const wxString folder = path.BeforeLast('/');
+        struct stat from {}, to {};
+        if (::stat(Bytes(folder.empty() ? wxString("/") : folder).c_str(), &from) == 0 &&
+            ::stat(Bytes(targetDirectory).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+            from.st_ino == to.st_ino)
+            return false;
         const wxString target = WithSlash(targetDirectory) + path.AfterLast('/').Lower();
         const std::string dest = Bytes(target);
         if (::rename(source.c_str(), dest.c_str()) == 0)

@@ -223,6 +223,21 @@ TEST_F(MonitorTest, MoveKeepsTheNamesCaseOnDiskAndLowerCasesTheMovedName)
     EXPECT_EQ(ReadBytes(moved + "/report.html"), "<p>new report</p>");
 }
 
+TEST_F(MonitorTest, MoveIntoTheWatchedFolderItselfPrintsOnceAndLeavesTheFile)
+{
+    setup.MovePrinted = true;
+    setup.DirMove = wxString::FromUTF8(in1 + "/");
+    Drop(in1, "Same.html", "<p>same</p>");
+    Drop(in1, "same.html", "<p>lower</p>");
+    monitor.StartDirectoryMonitor();
+    for (int i = 0; i < 6; ++i)
+        TickAndPrint();
+    // Each printed once; neither was renamed onto the other or brought back as a new arrival.
+    EXPECT_EQ(browser.loads.size(), 2u);
+    EXPECT_EQ(ReadBytes(in1 + "/Same.html"), "<p>same</p>");
+    EXPECT_EQ(ReadBytes(in1 + "/same.html"), "<p>lower</p>");
+}
+
 TEST_F(MonitorTest, MissingDirectoryStopsTheMonitor)
 {
     setup.DirMonitor = wxString::FromUTF8(tmp / "gone");
