@@ -13,4 +13,5 @@ struct LaunchState {
     wxString CurrentDocumentName;  // document being printed or shown
     RunMode Mode = RunMode::Browse;
     bool Silent = false;           // the frame is never shown; failures go to the log and end the run
+    bool PrivateDisplay = false;   // windows go to a display of the run's own that nobody sees
 };

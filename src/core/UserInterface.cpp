@@ -2,13 +2,18 @@
 
 #include <cstdio>
 
+void WriteMessageToStandardError(const wxString& text, const wxString& caption)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
+}
+
 namespace {
 
 class ConsoleUserInterface final : public UserInterface {
 public:
     void ShowMessage(const wxString& text, const wxString& caption, bool) override
     {
-        std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
+        WriteMessageToStandardError(text, caption);
     }
     bool AskYesNo(const wxString& text, const wxString& caption) override
     {

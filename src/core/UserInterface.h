@@ -41,4 +41,6 @@ public:
 // The user interface in use. Until one is installed, a console implementation is used that
 // writes messages to standard error, answers questions with No and has no frame or timers.
 UserInterface& AppUI();
+// A message for nobody's screen: "<caption>: <text>" on the standard error stream.
+void WriteMessageToStandardError(const wxString& text, const wxString& caption);
 void SetAppUI(UserInterface* ui);  // nullptr restores the console implementation

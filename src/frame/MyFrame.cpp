@@ -357,6 +357,11 @@ void MyFrame::ShowStartPage()
 
 void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool withIcon)
 {
+    // On the run's own display a box would wait for an answer that never comes.
+    if (launch_.PrivateDisplay) {
+        WriteMessageToStandardError(text, caption);
+        return;
+    }
     wxMessageDialog dialog(nullptr, text, caption,
                            wxOK | wxCENTRE | (withIcon ? wxICON_INFORMATION : wxICON_NONE));
     dialog.ShowModal();
@@ -364,6 +369,10 @@ void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool wi
 
 bool MyFrame::AskYesNo(const wxString& text, const wxString& caption)
 {
+    if (launch_.PrivateDisplay) {
+        WriteMessageToStandardError(text, caption);
+        return false;  // the question's default
+    }
     wxMessageDialog dialog(IsShown() ? this : nullptr, text, caption,
                            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
     return dialog.ShowModal() == wxID_YES;

@@ -39,6 +39,19 @@ def test_missing_entry_is_logged_and_the_others_print_in_order(vellox, printenv)
     assert len(printenv.wait_new_jobs(before, VIRTUAL, count=3, timeout=1.0)) == 2
 
 
+@pytest.mark.parametrize("content, says", [(None, "Does not exist!"), (b"\r\n  \r\n", "is empty!")],
+                         ids=["missing", "empty"])
+def test_silent_list_without_entries_on_its_own_display_ends_with_2(vellox, content, says):
+    """Without a display nobody could answer the list's message box: the run says it on the
+    standard error stream and ends."""
+    listing = vellox.work / "none.lis"
+    if content is not None:
+        listing.write_bytes(content)
+    result = vellox(listing, vellox.ini(**LIST_KEYS), unset=("DISPLAY", "WAYLAND_DISPLAY"), timeout=60)
+    assert result.status == 2, (result.stderr, result.log_lines())
+    assert f"Message: The file printing list:\n{listing}\n{says}" in result.stderr
+
+
 def test_entry_that_fails_to_load_ends_a_silent_list(vellox, printenv):
     """A plain path is handed to the engine as written; its load failure ends a silent run with
     the failure's code, and the entries after it are not printed."""

@@ -83,6 +83,7 @@ int main(int argc, char** argv)
         std::string reason;
         if (!display.Start(xvfb, reason))
             return NoDisplay(wxString::FromUTF8(reason.c_str()));
+        MyApp::Launch().PrivateDisplay = true;
     }
 
     // The toolkit gets no arguments of ours: they are read already, and GTK would take words
