@@ -262,6 +262,17 @@ struct wxWebControl::Impl {
             break;
         case WEBKIT_LOAD_COMMITTED:
             committedGeneration = generation;
+            // The engine shows a blank page instead of an address on a port it refuses: that is
+            // the load's failure already, so the blank page never becomes the shown location.
+            if (!failureSeen && !stopped) {
+                const int code = MapFinishedLoad(requestedUri, FromUtf8(webkit_web_view_get_uri(view)));
+                if (code != ErrNone) {
+                    failureSeen = true;
+                    loadFailed = true;
+                    loadFailCode = code;
+                    freshCode = code;
+                }
+            }
             SendStatus(wxString::Format("Transferring data from %s...",
                                         HostOf(FromUtf8(webkit_web_view_get_uri(view)))));
             SendState(wxWEB_STATE_TRANSFERRING | wxWEB_STATE_IS_REQUEST | wxWEB_STATE_IS_DOCUMENT, 0);

@@ -601,7 +601,7 @@ void MyFrame::OnStateChange(wxWebEvent& event)
         SetStatusText(_("Ready"), 0);
     if (!(bits & wxWEB_STATE_IS_DOCUMENT))
         return;
-    if ((bits & wxWEB_STATE_TRANSFERRING) && hasPendingLocation_)
+    if ((bits & wxWEB_STATE_TRANSFERRING) && hasPendingLocation_ && !web_->LastLoadFailed())
         ApplyLocation(pendingLocation_);
     if (!(bits & wxWEB_STATE_STOP))
         return;

@@ -88,6 +88,8 @@ URL_CASES = [
     pytest.param(lambda s: "http://no-such-host.invalid/page.html", 6, "Unknown Host", id="unknown-host"),
     pytest.param(lambda s: s.url("/loop"), 10, "Redirect Loop", id="redirect-loop"),
     pytest.param(lambda s: s.url("/missing.html"), 2, "Cannot find file", id="404-page"),
+    # The engine refuses port 1 and shows a blank page instead: the line still names the address.
+    pytest.param(lambda s: "http://127.0.0.1:1/page.html", 14, "Port Access not Allowed", id="restricted-port"),
 ]
 
 
