@@ -28,7 +28,7 @@ enum {
     SoupTooManyRedirects = 2, SoupTooManyRestarts = 3,
     NetworkTransport = 300, NetworkUnknownProtocol = 301, NetworkCancelled = 302,
     NetworkFileDoesNotExist = 303,
-    PolicyCannotShowUri = 101, PolicyRestrictedPort = 103,
+    PolicyCannotShowUri = 101, PolicyInterruptedByPolicyChange = 102, PolicyRestrictedPort = 103,
     MaxRedirects = 20,
 };
 
@@ -125,6 +125,10 @@ inline int MapLoadFailure(const LoadFailure& f)
     if (d == "WebKitPolicyError") {
         if (f.code == PolicyRestrictedPort)
             return ErrPortNotAllowed;
+        // The document became a download: the load ends without anything failing. A run that
+        // loaded it for printing still counts it as a failed job.
+        if (f.code == PolicyInterruptedByPolicyChange)
+            return ErrNone;
         if (f.code == PolicyCannotShowUri) {
             // The engine says the same for a scheme it does not know and for a URI it cannot
             // parse: a well-formed unknown scheme is the first, anything else the second.

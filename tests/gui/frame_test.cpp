@@ -542,6 +542,23 @@ TEST_F(FrameTest, OpenLocationAndTheLocationBoxLoadWhatWasTyped)
     ASSERT_TRUE(PumpUntil([&] { return S(frame_->GetTitle()) == "Vellox - Typed page"; }));
 }
 
+TEST_F(FrameTest, DeclinedDownloadWhileBrowsingLeavesTheExitStatusAlone)
+{
+    const std::string data = dir_ / "data.xml";
+    WriteBytes(data, "<?xml version=\"1.0\"?><a>x</a>");
+    Make();
+    LastErrorCode = 0;
+    DialogAnswers answers;
+    answers.ThenReturn(wxID_NO);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, MyFrame::ID_LOCATION_BOX);
+    enter.SetString(wxString::FromUTF8("file://" + data));
+    frame_->LocationBox()->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return !answers.seen.empty(); }, 10000));
+    EXPECT_EQ(answers.seen[0].title, "Download File");
+    PumpFor(500);
+    EXPECT_EQ(LastErrorCode, 0) << "the document became a download; nothing failed";
+}
+
 TEST_F(FrameTest, ZoomStepsByATenthAndResetGivesOne)
 {
     Make();

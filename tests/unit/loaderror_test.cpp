@@ -29,7 +29,7 @@ TEST(MapLoadFailure, MapsWebKitFailuresByMeaning)
         {"WebKitPolicyError", 101, "http://exa mple.com/%%", 0, ErrMalformedUrl},
         {"WebKitPolicyError", 101, "://nothing", 0, ErrMalformedUrl},
         {"WebKitPolicyError", 103, "http://x:25/", 0, ErrPortNotAllowed},
-        {"WebKitPolicyError", 102, "http://x/file.bin", 0, ErrLoadFailed},  // became a download
+        {"WebKitPolicyError", 102, "http://x/file.bin", 0, ErrNone},  // became a download
         {"some-other-quark", 7, "http://x/", 0, ErrLoadFailed},
     };
     for (const auto& c : cases) {
