@@ -413,19 +413,33 @@ struct wxWebControl::Impl {
         }
     }
 
-    void StartJob(const std::shared_ptr<PrintJob>& job)
+    // The page a job prints on, in inches and turned as it prints: its page settings' paper, or,
+    // when they name none, the paper its printer keeps (the locale's paper when that is unknown).
+    static void JobPaperInches(const PrintJob& job, double& w, double& h)
     {
-        const PageSettings& p = job->page;
-        double w = p.width, h = p.height;
-        if (w <= 0 || h <= 0) {
-            // No paper matched: the locale's default paper.
+        w = job.page.width;
+        h = job.page.height;
+        if (w > 0 && h > 0)
+            return;
+        double wMm = 0, hMm = 0;
+        if (TicketPaperMm(job.ticket, wMm, hMm)) {
+            w = wMm / 25.4;
+            h = hMm / 25.4;
+        } else {
             GtkPaperSize* def = gtk_paper_size_new(nullptr);
             w = gtk_paper_size_get_width(def, GTK_UNIT_INCH);
             h = gtk_paper_size_get_height(def, GTK_UNIT_INCH);
             gtk_paper_size_free(def);
-            if (p.width > p.height)
-                std::swap(w, h);
         }
+        if (job.ticket.landscape != (w > h))
+            std::swap(w, h);
+    }
+
+    void StartJob(const std::shared_ptr<PrintJob>& job)
+    {
+        const PageSettings& p = job->page;
+        double w = 0, h = 0;
+        JobPaperInches(*job, w, h);
         const double contentPt = (w - p.left - p.right) * 72.0;
         const double contentHeightPt = (h - p.top - p.bottom) * 72.0;
         if (contentPt < 8 || contentHeightPt < 8) {
@@ -518,14 +532,9 @@ struct wxWebControl::Impl {
     {
         job->stage = PrintJob::Stage::Rendering;
         const PageSettings& p = job->page;
-        double w = p.width, h = p.height;
+        double w = 0, h = 0;
+        JobPaperInches(*job, w, h);
         GtkPaperSize* paper = nullptr;
-        if (w <= 0 || h <= 0) {
-            GtkPaperSize* def = gtk_paper_size_new(nullptr);
-            w = gtk_paper_size_get_width(def, GTK_UNIT_INCH);
-            h = gtk_paper_size_get_height(def, GTK_UNIT_INCH);
-            gtk_paper_size_free(def);
-        }
         // A landscape page is given as portrait paper with its sides exchanged: GTK lays out
         // landscape wrongly when the margins are not symmetric.
         paper = gtk_paper_size_new_custom("vellox", "vellox", w * 25.4, h * 25.4, GTK_UNIT_MM);
@@ -1331,7 +1340,9 @@ void wxWebControl::PrintPage(bool silent)
         GetHeaderFooterTexts(*m_setup, job->texts[0], job->texts[1], job->texts[2], job->texts[3],
                              job->texts[4], job->texts[5]);
     }
-    job->ticket.landscape = m_pageSettings.width > m_pageSettings.height;
+    // Paper given: its shape tells the orientation. None given: the settings' orientation holds.
+    if (m_pageSettings.width > 0 && m_pageSettings.height > 0)
+        job->ticket.landscape = m_pageSettings.width > m_pageSettings.height;
     job->url = GetCurrentURI();
     job->dateTime = wxDateTime::Now().Format("%x %X");
     TheSpooler().BeginLocalJob();

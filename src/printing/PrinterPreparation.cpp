@@ -1,5 +1,6 @@
 #include "printing/PrinterPreparation.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "config/PrintSetup.h"
@@ -315,4 +316,21 @@ JobTicket CurrentJobTicket(const PrintSetup& setup)
     }
     ticket.landscape = setup.Orientation != "Portrait";
     return ticket;
+}
+
+bool TicketPaperMm(const JobTicket& ticket, double& widthMm, double& heightMm)
+{
+    const DeviceSettings& dev = ticket.device;
+    if (ticket.printer.empty() || !(dev.fields & DM_PAPERSIZE) || dev.paperSize < 1)
+        return false;
+    PrinterCapabilities caps;
+    if (TheSpooler().GetCapabilities(ticket.printer, caps) != QueryResult::Ok ||
+        dev.paperSize > int(caps.papers.size()))
+        return false;
+    const PaperInfo& paper = caps.papers[size_t(dev.paperSize - 1)];
+    if (paper.widthMm <= 0 || paper.heightMm <= 0)
+        return false;
+    widthMm = std::min(paper.widthMm, paper.heightMm);
+    heightMm = std::max(paper.widthMm, paper.heightMm);
+    return true;
 }

@@ -49,3 +49,6 @@ int DuplexCode(const wxString& duplexSetting);
 // The job ticket of a print started now: SelectedPrinter ("Default" resolved through the process's
 // view) with that printer's current device settings, landscape from Orientation.
 JobTicket CurrentJobTicket(const PrintSetup& setup);
+// The paper the ticket's printer will print on (the one its device settings name), in mm with
+// the shorter side first; false when the printer or its paper is not known.
+bool TicketPaperMm(const JobTicket& ticket, double& widthMm, double& heightMm);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/datetime.h>
 
 #include "../unit/fakes/FakeSpooler.h"
@@ -194,6 +195,40 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
     }
 }
 
+TEST(WebPrint, WithoutAPaperOfItsOwnTheDocumentIsLaidOutOnThePrintersPaper)
+{
+    // An A4 printer and a Letter printer, with no paper chosen in the settings: each job's PDF has
+    // the size of the paper its printer keeps, turned as the settings say.
+    TempDir tmp;
+    CopyingSpooler spooler(tmp.path());
+    spooler.AddPrinter("A4 printer", {{"A4", 210, 297}, {"Letter", 215.9, 279.4}});
+    spooler.AddPrinter("Letter printer", {{"A4", 210, 297}, {"Letter", 215.9, 279.4}}).settings.paperSize = 2;
+    Outcomes outcomes;
+    PrintSetup setup;
+    setup.SetDefaults();
+    WebRig rig;
+    rig.web->SetPrintSetup(&setup);
+    rig.web->SetPrintListener(&outcomes);
+    ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
+    struct Case { const char* printer; const char* orientation; double wMm, hMm; } cases[] = {
+        {"A4 printer", "Portrait", 210, 297},
+        {"Letter printer", "Portrait", 215.9, 279.4},
+        {"Letter printer", "Landscape", 279.4, 215.9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + " " + c.orientation);
+        setup.SelectedPrinter = c.printer;
+        setup.Orientation = c.orientation;
+        rig.web->SetPageSettings(Page(0, 0, 10, 10, 10, 10, 1));
+        const PrintOutcome o = PrintAndWait(rig, outcomes);
+        ASSERT_TRUE(o.ok) << o.message;
+        const PdfInfo info = ReadPdfInfo(spooler.copies.back());
+        EXPECT_NEAR(c.wMm, info.widthPt / 72 * kMm, 0.5);
+        EXPECT_NEAR(c.hMm, info.heightPt / 72 * kMm, 0.5);
+        EXPECT_EQ(c.wMm > c.hMm, spooler.submits.back().ticket.landscape);
+    }
+}
+
 TEST(WebPrint, NothingIsDrawnWithBothFlagsOffOrWithoutRoomInTheMargin)
 {
     TempDir tmp;
@@ -275,14 +310,17 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
     EXPECT_EQ(ErrPrintFailed, outcomes.list.back().errorCode);
     EXPECT_EQ(submitted, spooler.submits.size());
 
-    // Cancelled while the page carries the print zoom: the page gets its own zoom back.
+    // Cancelled after the print's zoom script was sent but before it ran (the page is busy):
+    // once it has run, the page gets its own zoom back.
     rig.Eval("document.documentElement.style.setProperty('zoom', '1.5')");
+    rig.Eval("setTimeout(function () { var end = Date.now() + 1500; while (Date.now() < end) {} }, 0)");
+    PumpFor(200);
     const size_t outcomesBefore = outcomes.list.size();
     rig.web->PrintPage(true);
-    PumpUntil([&] { return rig.Eval("document.documentElement.style.zoom") != "1.5"; }, 5000);
+    wxTheApp->ProcessPendingEvents();  // the job starts: its script waits for the busy page
     rig.web->CancelPrinting();
     PumpUntil([&] { return outcomes.list.size() > outcomesBefore; }, 5000);
-    PumpFor(300);
+    PumpFor(2500);
     EXPECT_EQ("1.5", rig.Eval("document.documentElement.style.zoom"));
     EXPECT_EQ("", rig.Eval("document.documentElement.style.getPropertyPriority('zoom')"));
     rig.Eval("document.documentElement.style.removeProperty('zoom')");
