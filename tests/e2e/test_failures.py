@@ -62,6 +62,14 @@ def test_directory_is_not_printed(vellox, printenv):
     assert_failed(result, 2, "Cannot find file", printenv, before)
 
 
+def test_document_that_is_not_displayable(vellox, printenv):
+    before = printenv.job_records(VIRTUAL)
+    data = vellox.work / "data.bin"
+    data.write_bytes(bytes(range(256)) * 8)
+    result = vellox(data, vellox.ini(SelectedPrinter=VIRTUAL))
+    assert_failed(result, 30, f"{data}", printenv, before)
+
+
 def test_page_that_stops_its_own_load(vellox, printenv):
     before = printenv.job_records(VIRTUAL)
     page = vellox.work / "stops.html"

@@ -114,8 +114,10 @@ TEST(LoadErrors, EachFailureGivesItsCodeAndEveryLoadEnds)
         {"http://127.0.0.1:6000/", ErrPortNotAllowed, nullptr},
         {"foo://bar/baz", ErrUnknownProtocol, nullptr},
         {"https://127.0.0.1:" + std::to_string(server.port()) + "/ok.html", ErrTlsFailure, nullptr},
-        {server.url("/binary"), ErrLoadFailed, nullptr},  // not displayable: a refused download
-        {fixtures + "garbage.bin", ErrLoadFailed, nullptr},
+        // Not displayable: it becomes a download, which is no load failure (a print job of it
+        // fails in the print driver).
+        {server.url("/binary"), ErrNone, nullptr},
+        {fixtures + "garbage.bin", ErrNone, nullptr},
         {server.url("/close"), ErrNetInterrupt, nullptr},  // closed before any answer
         // A part of the document that fails counts like the document.
         {server.url("/broken-image.html"), ErrConnectionRefused, "Broken Image"},
