@@ -157,6 +157,7 @@ struct PrintJob {
     wxString title;
     wxString oldZoom, oldZoomPriority;
     bool zoomApplied = false;      // the page carries the print zoom until RestoreZoom
+    unsigned generation = 0;       // the request whose document the job's script ran on
     std::function<void(const PdfRenderResult&)> renderDone;
     WebKitPrintOperation* op = nullptr;
     bool opFinished = false;
@@ -446,7 +447,7 @@ struct wxWebControl::Impl {
             FailJob(job, ErrPrintFailed, "the margins leave no room on the page");
             return;
         }
-        if (!job->renderOnly) {
+        if (!job->renderOnly && job->folder.empty()) {
             job->folder = MakePrivateFolder();
             if (job->folder.empty()) {
                 FailJob(job, ErrPdfWrite, "cannot create a private temporary folder for the PDF");
@@ -459,6 +460,9 @@ struct wxWebControl::Impl {
         // a root zoom while printing gives the browsers' 0.75 pt exactly.
         const double factor = 0.75 * std::floor(contentPt / 0.8) / contentPt;
         job->stage = PrintJob::Stage::Scripting;
+        job->generation = generation;
+        if (job->url.empty())
+            job->url = self->GetCurrentURI();
         GVariantDict dict;
         g_variant_dict_init(&dict, nullptr);
         g_variant_dict_insert(&dict, "f", "d", factor);
@@ -500,7 +504,9 @@ struct wxWebControl::Impl {
                     g_object_unref(v);
                 if (err)
                     g_error_free(err);
-                if (impl && !job->cancelled)
+                if (impl && !job->cancelled && (impl->loading || impl->generation != job->generation))
+                    impl->RequeueJob(job);
+                else if (impl && !job->cancelled)
                     impl->RenderJob(job);
                 else
                     RestoreZoomIn(WEBKIT_WEB_VIEW(src), *job);  // cancelled while the script ran
@@ -509,6 +515,19 @@ struct wxWebControl::Impl {
     }
 
     void RestoreZoom(const std::shared_ptr<PrintJob>& job) { RestoreZoomIn(view, *job); }
+
+    // The page went on to another document while the job's script ran (a script's redirect):
+    // the job waits for that document and prints it, with its own title, address and zoom.
+    void RequeueJob(const std::shared_ptr<PrintJob>& job)
+    {
+        if (committedGeneration == job->generation)
+            RestoreZoom(job);  // the old document is still shown (the new one may never come)
+        job->zoomApplied = false;
+        job->title.clear();
+        job->url.clear();
+        job->stage = PrintJob::Stage::Queued;
+        ScheduleJobs();
+    }
 
     // Gives the document back the zoom it had before the print, once; nothing for a view that
     // is being destroyed.

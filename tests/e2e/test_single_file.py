@@ -111,6 +111,25 @@ def test_headers_and_footers_are_printed_on_every_page(vellox, printenv):
         assert f"{number} of {pages}" in sheet.replace("Page ", "")
 
 
+def test_a_page_that_sends_itself_elsewhere_prints_the_page_it_went_to(vellox, printenv):
+    target = vellox.work / "target.html"
+    target.write_text("<html><head><title>Target Page</title></head><body><p>Arrived here</p></body></html>")
+    page = vellox.work / "redirect.html"
+    page.write_text("<html><head><title>Redirecting</title><script>location.replace('target.html')</script>"
+                    "</head><body><p>Leaving</p></body></html>")
+    ini = vellox.ini(SelectedPrinter=VIRTUAL, PrintHeaders="1", LeftHeader="Title", RightHeader="URL")
+    before = printenv.job_records(VIRTUAL)
+    result = vellox(page, ini)
+    assert result.status == 0, (result.stderr, result.log_lines())
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    text = job.text()
+    assert "Arrived here" in text and "Leaving" not in text
+    # The header belongs to the page printed, not to the one that sent it there.
+    assert "Target Page" in text and "Redirecting" not in text, text
+    assert job["IPP_JOB_NAME"] == "Target Page"
+    assert len(printenv.wait_new_jobs(before, VIRTUAL, count=2, timeout=1.0)) == 1
+
+
 def test_print_file_name_prints_the_file_name_as_title(vellox, printenv):
     page = vellox.work / "quarterly-report.html"
     page.write_text("<html><head><title>Inner Title</title></head><body>Body text</body></html>")
