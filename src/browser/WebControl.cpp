@@ -158,6 +158,7 @@ struct PrintJob {
     wxString oldZoom, oldZoomPriority;
     bool zoomApplied = false;      // the page carries the print zoom until RestoreZoom
     unsigned generation = 0;       // the request whose document the job's script ran on
+    double paperWidth = 0, paperHeight = 0;  // inches, turned as it prints (set when it starts)
     std::function<void(const PdfRenderResult&)> renderDone;
     WebKitPrintOperation* op = nullptr;
     bool opFinished = false;
@@ -439,8 +440,8 @@ struct wxWebControl::Impl {
     void StartJob(const std::shared_ptr<PrintJob>& job)
     {
         const PageSettings& p = job->page;
-        double w = 0, h = 0;
-        JobPaperInches(*job, w, h);
+        JobPaperInches(*job, job->paperWidth, job->paperHeight);
+        const double w = job->paperWidth, h = job->paperHeight;
         const double contentPt = (w - p.left - p.right) * 72.0;
         const double contentHeightPt = (h - p.top - p.bottom) * 72.0;
         if (contentPt < 8 || contentHeightPt < 8) {
@@ -551,8 +552,7 @@ struct wxWebControl::Impl {
     {
         job->stage = PrintJob::Stage::Rendering;
         const PageSettings& p = job->page;
-        double w = 0, h = 0;
-        JobPaperInches(*job, w, h);
+        const double w = job->paperWidth, h = job->paperHeight;
         GtkPaperSize* paper = nullptr;
         // A landscape page is given as portrait paper with its sides exchanged: GTK lays out
         // landscape wrongly when the margins are not symmetric.
