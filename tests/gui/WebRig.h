@@ -159,6 +159,13 @@ inline InkBox ReadInkBox(const std::string& pdf, int page, int dpi = 200)
     return box;
 }
 
+// Collects the outcomes of the control's prints, in order.
+class Outcomes : public PrintListener {
+public:
+    void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
+    std::vector<PrintOutcome> list;
+};
+
 // A hidden frame with the control; counts the ends of document loads.
 class WebRig {
 public:

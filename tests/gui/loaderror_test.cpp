@@ -85,12 +85,6 @@ int ClosedPort()
     return ntohs(a.sin_port);
 }
 
-class Outcomes : public PrintListener {
-public:
-    void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
-    std::vector<PrintOutcome> list;
-};
-
 }  // namespace
 
 TEST(LoadErrors, EachFailureGivesItsCodeAndEveryLoadEnds)

@@ -11,16 +11,6 @@
 #include "browser/BrowserEngine.h"
 #include "config/PrintSetup.h"
 
-namespace {
-
-class Outcomes : public PrintListener {
-public:
-    void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
-    std::vector<PrintOutcome> list;
-};
-
-}  // namespace
-
 TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
 {
     TempDir tmp;

@@ -50,12 +50,6 @@ private:
     std::string dir_;
 };
 
-class Outcomes : public PrintListener {
-public:
-    void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
-    std::vector<PrintOutcome> list;
-};
-
 }  // namespace
 
 TEST(WebPrint, PaperOrientationAndMarginsAreExact)
