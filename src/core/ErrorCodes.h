@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include <wx/string.h>
 
 // Error numbers of the program. They appear in the error log and, for the failure that ends a run,
@@ -36,10 +38,31 @@ enum ErrorCode {
     ErrNoDisplay = 28,
     ErrSpoolerUnreachable = 29,
     ErrLoadFailed = 30,
+    ErrInvalidCommandLine = 31,
+    ErrInterrupted = 32,
+    ErrConfigProblems = 33,
 };
+
+// One row of the error table: the number, its fixed English text (the error log's) and what the
+// number means to a caller that gets it as the exit status. Every list of exit codes the program
+// prints or ships (--help, the manual pages, the help book, the README) is made from, or checked
+// against, this table.
+struct ErrorEntry {
+    int code;
+    const char* text;     // empty for 0
+    const char* meaning;  // what the exit status tells the caller
+    bool endsRun;         // false for the numbers that are only logged and never end a run
+};
+
+// The whole table, in the order of the numbers, 0 first.
+const std::vector<ErrorEntry>& ErrorTable();
 
 // The fixed English text of an error number; "Unexpected Error Code" for unknown numbers.
 wxString ErrorText(int code);
+
+// The exit-status list of --help: one line per number that can end a run, "  NN  meaning",
+// wrapped to 79 columns.
+wxString ExitStatusHelp();
 
 // The process-wide last error code: 0 when nothing failed; the exit status of the run.
 extern int LastErrorCode;

@@ -28,7 +28,12 @@ TEST(ErrorTextTest, Table)
     EXPECT_EQ(ErrorText(19), "Some of the directories to be monitored for incoming files is incorrect.");
     EXPECT_EQ(ErrorText(22), "Cannot get Printer info");
     EXPECT_EQ(ErrorText(ErrTimedOut), "Timed Out Waiting for Document or Spooler");
-    for (int code : {0, -1, 31, 1000})
+    EXPECT_EQ(ErrorText(ErrInvalidCommandLine), "Invalid command line");
+    EXPECT_EQ(ErrorText(ErrInterrupted), "Interrupted");
+    EXPECT_EQ(ErrorText(ErrConfigProblems), "Configuration has problems");
+    for (size_t i = 0; i < ErrorTable().size(); ++i)
+        EXPECT_EQ(ErrorTable()[i].code, int(i));
+    for (int code : {0, -1, 34, 1000})
         EXPECT_EQ(ErrorText(code), "Unexpected Error Code") << code;
 }
 

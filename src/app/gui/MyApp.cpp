@@ -218,22 +218,6 @@ wxString UsageText()
            "A run without a display starts a private Xvfb server for the run.\n"
            "Failures are appended to errorlog.txt in the program directory.\n"
            "\n"
-           "Exit status:\n"
-           "   0  printed\n"
-           "   2  file not found, not a readable file, or the page is \"404 Not Found\"\n"
-           "   3-16  the document failed to load (3 connection refused, 4 unknown protocol,\n"
-           "         5 online file not found, 6 unknown host, 8 network timeout,\n"
-           "         9 malformed URL, 10 redirect loop, 14 port not allowed, ...)\n"
-           "  17  the printer cannot be opened or prepared\n"
-           "  18  there is no default printer\n"
-           "   1  a printer's device settings cannot be obtained\n"
-           "  22  the printer's information cannot be had\n"
-           "  23  secure connection failed\n"
-           "  24  the spooler refused the job\n"
-           "  25  the PDF cannot be written\n"
-           "  26  timed out waiting for the document or the spooler (JobTimeout)\n"
-           "  27  printing failed\n"
-           "  28  no display available and no Xvfb installed\n"
-           "  29  the print spooler cannot be reached\n"
-           "  30  the document failed to load for another reason\n";
+           "Exit status:\n" +
+           ExitStatusHelp();
 }
