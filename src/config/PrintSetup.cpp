@@ -1,41 +1,14 @@
 #include "config/PrintSetup.h"
 
+#include "config/SettingsTable.h"
+
 wxString FlagToText(bool flag) { return flag ? "1" : "0"; }
 bool TextToFlag(const wxString& text) { return text == "1"; }
 
 void PrintSetup::SetDefaults()
 {
-    SelectedPrinter = "Default";
-    NumCopies = "1";
-    Collate = false;
-    Duplex = "No";
-    Orientation = "Portrait";
-    PaperSize.clear();
-    PaperTray = "Default";
-    LeftMargin = "10";
-    RightMargin = "10";
-    TopMargin = "10";
-    BottomMargin = "15";
-    Margins_in_mm = true;
-    PrintHeaders = false;
-    LeftHeader = CenterHeader = RightHeader = "--blank--";
-    PrintFooters = false;
-    LeftFooter = CenterFooter = RightFooter = "--blank--";
-    PrintFileName = false;
-    VisiblePList = true;
-    ConfigureEachJob = false;
-    ShowFileListErrors = false;
-    PrintIncoming = false;
-    DirMonitor.clear();
-    DirMonitor2.clear();
-    DirMonitor3.clear();
-    DirMonitor4.clear();
-    DirExt = "*.html;*.txt";
-    MovePrinted = true;
-    DirMove.clear();
-    PdfOutputDir.clear();
-    JobTimeout = "120";
-    TimerInterval = "2000";
+    for (const Setting& setting : Settings())
+        setting.Set(*this, setting.defaultText);
 }
 
 wxString* PrintSetup::MonitorDirectory(int number)

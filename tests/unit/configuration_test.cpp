@@ -27,15 +27,6 @@ protected:
     }
 };
 
-const char* const kSaveOrder[] = {
-    "Duplex", "SelectedPrinter", "NumCopies", "Collate", "PrintFileName", "VisiblePList",
-    "ConfigureEachJob", "ShowFileListErrors", "Margins_in_mm", "LeftMargin", "RightMargin",
-    "TopMargin", "BottomMargin", "DirMonitor", "DirMonitor2", "DirMonitor3", "DirMonitor4",
-    "DirExt", "DirMove", "PrintIncoming", "MovePrinted", "LeftHeader", "CenterHeader",
-    "RightHeader", "PrintHeaders", "LeftFooter", "CenterFooter", "RightFoother", "PrintFooters",
-    "Orientation", "PaperSize", "PaperTray", "PdfOutputDir", "JobTimeout", "TimerInterval",
-};
-
 TEST_F(ConfigurationTest, MissingFileGivesEveryDefaultAndCreatesNothing)
 {
     setup.SelectedPrinter = "stale";
@@ -63,20 +54,36 @@ TEST_F(ConfigurationTest, MissingFileGivesEveryDefaultAndCreatesNothing)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ConfigurationTest, FileWrittenFromScratchHoldsTheGroupsInSaveOrder)
+TEST_F(ConfigurationTest, FileWrittenFromScratchHoldsTheDefaultsInSaveOrder)
 {
     setup.SetDefaults();
     ASSERT_TRUE(SaveConfiguration(setup, ini));
-    const std::string text = ReadBytes(ini);
-    EXPECT_EQ(text.rfind("[Duplex]\r\nNo\r\n\r\n[SelectedPrinter]\r\nDefault\r\n\r\n", 0), 0u);
-    size_t pos = 0;
-    for (const char* key : kSaveOrder) {
-        size_t at = text.find("[" + std::string(key) + "]\r\n", pos);
-        ASSERT_NE(at, std::string::npos) << key;
-        pos = at;
-    }
-    EXPECT_NE(text.find("[RightFoother]\r\n--blank--\r\n\r\n"), std::string::npos);
-    EXPECT_NE(text.find("[Margins_in_mm]\r\n1\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(ReadBytes(ini), ReadBytes(VELLOX_FIXTURES "/settings/defaults.ini"));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A value of its own under every key: loading it and saving into a new file gives the same bytes,
+// so no key reads into or writes from another key's field.
+TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughItsOwnField)
+{
+    LoadConfiguration(setup, VELLOX_FIXTURES "/settings/every-key.ini");
+    EXPECT_EQ(setup.RightFooter, "&PT");
+    EXPECT_FALSE(setup.Margins_in_mm);
+    ASSERT_TRUE(SaveConfiguration(setup, ini));
+    EXPECT_EQ(ReadBytes(ini), ReadBytes(VELLOX_FIXTURES "/settings/every-key.ini"));
+}
+
+TEST_F(ConfigurationTest, DefaultsAreWhatAnEmptyFileReads)
+{
+    WriteBytes(ini, "");
+    PrintSetup loaded;
+    LoadConfiguration(loaded, ini);
+    PrintSetup defaults;
+    defaults.SetDefaults();
+    const std::string a = dir / "a.ini", b = dir / "b.ini";
+    ASSERT_TRUE(SaveConfiguration(loaded, a));
+    ASSERT_TRUE(SaveConfiguration(defaults, b));
+    EXPECT_EQ(ReadBytes(a), ReadBytes(b));
 }
 
 TEST_F(ConfigurationTest, SaveThenLoadGivesTheSameRecord)

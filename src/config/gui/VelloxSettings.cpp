@@ -17,6 +17,7 @@
 
 #include "config/Configuration.h"
 #include "config/PrinterCatalogue.h"
+#include "config/SettingsTable.h"
 #include "config/gui/DialogFont.h"
 #include "core/UserInterface.h"
 #include "spooler/Spooler.h"
@@ -153,6 +154,7 @@ VelloxSettings::VelloxSettings(PrintSetup& setup) : setup_(setup)
     }
     browse_[4]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(dirMove_); });
     browse_[5]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(pdfDir_); });
+    AttachControls();
 
     SetSizer(top);
     top->SetSizeHints(this);
@@ -469,44 +471,63 @@ void VelloxSettings::OnBrowse(wxTextCtrl* field)
         field->SetValue(path);
 }
 
+void VelloxSettings::AttachControls()
+{
+    const auto text = [](wxTextEntry* entry) { return [entry] { return entry->GetValue(); }; };
+    const auto flag = [](auto* box) { return [box] { return FlagToText(box->GetValue()); }; };
+    readers_ = {
+        {"Duplex", text(duplex_)},
+        {"SelectedPrinter", text(printer_)},
+        {"NumCopies", [this] { return wxString::Format("%d", copies_->GetValue()); }},
+        {"Collate", flag(collate_)},
+        {"PrintFileName", flag(fileName_)},
+        {"VisiblePList", flag(visible_)},
+        {"ConfigureEachJob", flag(configureEach_)},
+        {"ShowFileListErrors", flag(listErrors_)},
+        {"Margins_in_mm", flag(millimetres_)},
+        {"LeftMargin", text(margins_[0])},
+        {"RightMargin", text(margins_[2])},
+        {"TopMargin", text(margins_[1])},
+        {"BottomMargin", text(margins_[3])},
+        {"DirMonitor", text(monitorDirs_[0])},
+        {"DirMonitor2", text(monitorDirs_[1])},
+        {"DirMonitor3", text(monitorDirs_[2])},
+        {"DirMonitor4", text(monitorDirs_[3])},
+        {"DirExt", text(dirExt_)},
+        {"DirMove", text(dirMove_)},
+        {"PrintIncoming", flag(printIncoming_)},
+        {"MovePrinted", flag(moveFiles_)},
+        {"LeftHeader", text(headers_[0])},
+        {"CenterHeader", text(headers_[1])},
+        {"RightHeader", text(headers_[2])},
+        {"PrintHeaders", flag(printHeaders_)},
+        {"LeftFooter", text(footers_[0])},
+        {"CenterFooter", text(footers_[1])},
+        {"RightFoother", text(footers_[2])},
+        {"PrintFooters", flag(printFooters_)},
+        {"Orientation", text(orientation_)},
+        {"PaperSize", text(paper_)},
+        {"PaperTray", text(tray_)},
+        {"PdfOutputDir", text(pdfDir_)},
+        {"JobTimeout", text(jobTimeout_)},
+        {"TimerInterval", text(timerInterval_)},
+    };
+}
+
 void VelloxSettings::OnOk(wxCommandEvent&)
 {
     PrintSetup& s = setup_;
-    s.Duplex = duplex_->GetValue();
-    s.SelectedPrinter = printer_->GetValue();
-    s.NumCopies = wxString::Format("%d", copies_->GetValue());
-    s.Margins_in_mm = millimetres_->GetValue();
-    s.LeftMargin = WithoutLeadingBlanks(margins_[0]->GetValue());
-    s.RightMargin = WithoutLeadingBlanks(margins_[2]->GetValue());
-    s.TopMargin = WithoutLeadingBlanks(margins_[1]->GetValue());
-    s.BottomMargin = WithoutLeadingBlanks(margins_[3]->GetValue());
-    s.DirMonitor = WithoutLeadingBlanks(monitorDirs_[0]->GetValue());
-    s.DirMonitor2 = WithoutLeadingBlanks(monitorDirs_[1]->GetValue());
-    s.DirMonitor3 = WithoutLeadingBlanks(monitorDirs_[2]->GetValue());
-    s.DirMonitor4 = WithoutLeadingBlanks(monitorDirs_[3]->GetValue());
-    s.DirExt = dirExt_->GetValue();
-    s.DirMove = WithoutLeadingBlanks(dirMove_->GetValue());
-    s.PrintIncoming = printIncoming_->GetValue();
-    s.MovePrinted = moveFiles_->GetValue();
-    s.LeftHeader = headers_[0]->GetValue();
-    s.CenterHeader = headers_[1]->GetValue();
-    s.RightHeader = headers_[2]->GetValue();
-    s.PrintHeaders = printHeaders_->GetValue();
-    s.LeftFooter = footers_[0]->GetValue();
-    s.CenterFooter = footers_[1]->GetValue();
-    s.RightFooter = footers_[2]->GetValue();
-    s.PrintFooters = printFooters_->GetValue();
-    s.Orientation = orientation_->GetValue();
-    s.PaperSize = paper_->GetValue();
-    s.PaperTray = tray_->GetValue();
-    s.Collate = collate_->GetValue();
-    s.PrintFileName = fileName_->GetValue();
-    s.VisiblePList = visible_->GetValue();
-    s.ConfigureEachJob = configureEach_->GetValue();
-    s.ShowFileListErrors = listErrors_->GetValue() && s.VisiblePList;
-    s.PdfOutputDir = WithoutLeadingBlanks(pdfDir_->GetValue());
-    s.JobTimeout = WithoutLeadingBlanks(jobTimeout_->GetValue());
-    s.TimerInterval = WithoutLeadingBlanks(timerInterval_->GetValue());
+    for (const Setting& setting : Settings()) {
+        const auto reader = readers_.find(setting.key);
+        wxASSERT_MSG(reader != readers_.end(), setting.key);
+        if (reader == readers_.end())
+            continue;
+        wxString value = reader->second();
+        if (setting.kind == SettingKind::Number || setting.kind == SettingKind::Folder)
+            value = WithoutLeadingBlanks(value);
+        setting.Set(s, value);
+    }
+    s.ShowFileListErrors = s.ShowFileListErrors && s.VisiblePList;
 
     // The built-in PDF printer writes into the new folder from the next job on.
     TheSpooler().SetPdfOutputDir(s.PdfOutputDir);

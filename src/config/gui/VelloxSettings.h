@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <map>
+#include <string>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -126,6 +128,9 @@ private:
     void CreateMonitorPage();
     void CreateHeadersPage();
 
+    // Names the control each stored setting is taken from when OK is pressed.
+    void AttachControls();
+
     void OnInitDialog(wxInitDialogEvent& event);
     void OnPrinterChanged(wxCommandEvent& event);
     void OnBrowse(wxTextCtrl* field);
@@ -133,6 +138,8 @@ private:
     void OnCancel(wxCommandEvent& event);
 
     PrintSetup& setup_;
+    // Stored key -> the control's value as stored text.
+    std::map<std::string, std::function<wxString()>> readers_;
 
     wxNotebook* notebook_ = nullptr;
     wxComboBox* printer_ = nullptr;
