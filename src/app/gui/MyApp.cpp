@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/CommandLine.h"
+#include "app/DataFiles.h"
 #include "app/gui/PrivateDisplay.h"
 #include "browser/BrowserEngine.h"
 #include "config/Configuration.h"
@@ -81,6 +82,21 @@ private:
     bool tried_ = false;
     bool loaded_ = false;
 };
+
+// The data directories of this build: beside the program, and the installation's (given by the
+// build as seen from the program's directory and as an absolute path).
+DataDirectories InstalledDataDirectories()
+{
+    DataDirectories dirs;
+    dirs.ProgramDirectory = g_launch.ProgramDirectory;
+#ifdef VELLOX_RELATIVE_DATADIR
+    dirs.RelativeDataDirectory = VELLOX_RELATIVE_DATADIR;
+#endif
+#ifdef VELLOX_DATADIR
+    dirs.InstalledDataDirectory = VELLOX_DATADIR;
+#endif
+    return dirs;
+}
 
 wxString HomeDirectory()
 {
@@ -158,11 +174,7 @@ bool MyApp::OnInit()
                          wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
 
     // The help book beside the program, or where an installation puts it.
-    wxString book = g_launch.ProgramDirectory + "help/vellox.hhp";
-    const wxString installed = g_launch.ProgramDirectory + "../share/vellox/help/vellox.hhp";
-    if (!wxFileName::FileExists(book) && wxFileName::FileExists(installed))
-        book = installed;
-    help_ = new HelpBook(book);
+    help_ = new HelpBook(FindDataFile(InstalledDataDirectories(), "help/vellox.hhp", "vellox/help/vellox.hhp"));
     frame_->SetHelpController(help_);
     frame_->SetEndsRunWhenClosed(true);
     help_->SetParentWindow(frame_);
