@@ -3,6 +3,8 @@
 #include <climits>
 #include <unistd.h>
 
+#include <wx/utils.h>
+
 #include "core/FileNames.h"
 
 namespace {
@@ -53,6 +55,17 @@ void ParseCommandLine(const std::vector<wxString>& words, LaunchState& launch, P
     }
 }
 
+void ApplyCommandLine(const CommandOptions& options, LaunchState& launch, PrintSetup& setup)
+{
+    ParseCommandLine(options.words, launch, setup);
+    if (options.hasConfig)
+        setup.ConfigFilePath = options.config;
+    if (options.hasPrinter)
+        setup.SelectedPrinter = options.printer;
+    launch.Quiet = options.quiet;
+    launch.Standalone = options.standalone;
+}
+
 wxString ExecutablePath()
 {
     char buf[PATH_MAX + 1];
@@ -78,6 +91,11 @@ wxString FindProgramDirectory(const wxString& firstWord, const wxString& working
     if (!exe.empty())
         return WithSlash(DirectoryPart(exe));
     return WithSlash(workingDirectory);
+}
+
+wxString ProgramDirectoryFor(const std::vector<wxString>& words)
+{
+    return WithSlash(FindProgramDirectory(words.empty() ? wxString() : words[0], wxGetCwd()));
 }
 
 wxString DefaultConfigFilePath(const wxString& executablePath)

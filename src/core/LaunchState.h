@@ -14,4 +14,6 @@ struct LaunchState {
     RunMode Mode = RunMode::Browse;
     bool Silent = false;           // the frame is never shown; failures go to the log and end the run
     bool PrivateDisplay = false;   // windows go to a display of the run's own that nobody sees
+    bool Quiet = false;            // --quiet: no line on standard output for a job that succeeded
+    bool Standalone = false;       // --standalone: the job is done in this process
 };

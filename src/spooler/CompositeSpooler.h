@@ -15,6 +15,7 @@ public:
     // server: the print server's side (a CupsSpooler in the program; any Spooler in tests).
     explicit CompositeSpooler(std::unique_ptr<Spooler> server);
 
+    bool Reachable() override { return server_->Reachable(); }
     std::vector<wxString> EnumeratePrinters() override;
     bool GetDefaultPrinter(wxString& name) override;
     // An empty name gives the choice back to the server's default printer (true).

@@ -205,6 +205,17 @@ void ParsePrinter(ipp_t* response, PrinterCapabilities& caps, DeviceSettings& de
         caps.maxCopies = std::max(1, ippGetInteger(copiesInt, 0));
     }
 
+    if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM)) {
+        switch (ippGetInteger(state, 0)) {
+        case IPP_PSTATE_IDLE: caps.state = PrinterState::Idle; break;
+        case IPP_PSTATE_PROCESSING: caps.state = PrinterState::Processing; break;
+        case IPP_PSTATE_STOPPED: caps.state = PrinterState::Stopped; break;
+        default: break;
+        }
+    }
+    if (ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        caps.acceptingJobs = ippGetBoolean(accepting, 0) != 0;
+
     // Defaults.
     defaults.fields = 0;
     if (!caps.papers.empty())

@@ -15,6 +15,7 @@ class CupsSpooler : public Spooler {
 public:
     CupsSpooler();
 
+    bool Reachable() override { return SchedulerReachable(); }
     std::vector<wxString> EnumeratePrinters() override;
     bool GetDefaultPrinter(wxString& name) override;
     // The server's default printer is never changed from here: always false.

@@ -143,6 +143,7 @@ QueryResult PdfPrinter::GetCapabilities(const wxString& printer, PrinterCapabili
     caps.duplexCapable = 0;
     caps.collateCapable = 0;
     caps.maxCopies = 1;
+    caps.state = PrinterState::Idle;
     return QueryResult::Ok;
 }
 

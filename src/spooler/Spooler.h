@@ -40,12 +40,17 @@ struct TrayInfo {
     wxString keyword;      // the IPP media-source keyword ("tray-2")
 };
 
+// What a printer is doing, as the spooler reports it.
+enum class PrinterState { Unknown, Idle, Processing, Stopped };
+
 struct PrinterCapabilities {
     std::vector<PaperInfo> papers;
     std::vector<TrayInfo> trays;
     int duplexCapable = -1;   // 1 yes, 0 no, -1 unknown
     int collateCapable = -1;
     int maxCopies = 1;        // largest copy count the printer takes
+    PrinterState state = PrinterState::Unknown;
+    bool acceptingJobs = true; // false: the queue refuses new jobs
 };
 
 enum class QueryResult {
@@ -77,6 +82,9 @@ struct QueuedJob {
 class Spooler {
 public:
     virtual ~Spooler() = default;
+
+    // Whether the print server answers at all (a spooler without one always does).
+    virtual bool Reachable() { return true; }
 
     virtual std::vector<wxString> EnumeratePrinters() = 0;
     // false when there is no default printer.

@@ -173,7 +173,7 @@ def test_a_page_served_over_http_prints(vellox, printenv, http_server):
     assert "Served over HTTP." in job.text()
 
 
-def test_help_and_version_only_as_the_sole_argument(vellox):
+def test_help_and_version(vellox):
     help_ = vellox("--help")
     assert help_.status == 0
     assert "Usage: vellox" in help_.stdout
@@ -181,9 +181,10 @@ def test_help_and_version_only_as_the_sole_argument(vellox):
     version = vellox("--version")
     assert version.status == 0
     assert version.stdout.strip() == "Vellox 8.11"
-    # With more words it is a document name like any other (and does not exist).
-    other = vellox("--version", vellox.ini(SelectedPrinter=VIRTUAL))
-    assert other.status == 2
+    # Beside other words they still win: nothing is printed.
+    other = vellox(SAMPLE, "--version", vellox.ini(SelectedPrinter=VIRTUAL))
+    assert other.status == 0
+    assert other.stdout.strip() == "Vellox 8.11"
 
 
 RECENT = """<?xml version="1.0" encoding="UTF-8"?>

@@ -109,20 +109,18 @@ wxString HomeDirectory()
 LaunchState& MyApp::Launch() { return g_launch; }
 PrintSetup& MyApp::Setup() { return g_setup; }
 
-void PrepareLaunch(const std::vector<wxString>& words)
+void PrepareLaunch(const CommandOptions& options)
 {
-    const wxString cwd = wxFileName::GetCwd();
-    g_launch.ProgramDirectory = FindProgramDirectory(words.empty() ? wxString() : words[0], cwd);
-    if (!g_launch.ProgramDirectory.EndsWith("/"))
-        g_launch.ProgramDirectory += "/";
+    const std::vector<wxString>& words = options.words;
+    g_launch.ProgramDirectory = ProgramDirectoryFor(words);
     ErrorLog::SetProgramDirectory(g_launch.ProgramDirectory);
 
     g_setup.ConfigFilePath = DefaultConfigFilePath(ExecutablePath());
-    ParseCommandLine(words, g_launch, g_setup);
+    ApplyCommandLine(options, g_launch, g_setup);
     SetAppUI(&g_deferred);
     LoadConfiguration(g_setup, g_setup.ConfigFilePath);
     SetAppUI(nullptr);
-    ParseCommandLine(words, g_launch, g_setup);
+    ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
 
     // A silent run shows no windows: what the configuration check had to say goes to standard
@@ -216,16 +214,20 @@ wxString VersionText() { return wxString(VELLOX_DISPLAY_NAME " " VELLOX_VERSION_
 
 wxString UsageText()
 {
-    return "Usage: vellox [DOCUMENT [CONFIGFILE] [/P:PRINTER]]\n"
-           "       vellox --help | --version\n"
+    return UsageLine() +
+           "       vellox --list-printers [PRINTER] | --check-config FILE | --help | --version\n"
            "\n"
            "Prints DOCUMENT (an HTML or text file, a file: URL or an http(s) URL) silently with the\n"
-           "settings of CONFIGFILE (default: vellox.ini beside the program) and ends when the print\n"
-           "spooler has the job. A DOCUMENT ending in .lis is a file printing list: one document\n"
-           "per line. Without DOCUMENT the browser window opens.\n"
+           "settings of CONFIGFILE (default: vellox.ini beside the program, or the system's and\n"
+           "your own, see vellox.ini(5)) and ends when the print spooler has the job. A DOCUMENT\n"
+           "ending in .lis is a file printing list: one document per line. Without DOCUMENT the\n"
+           "browser window opens. A document whose name begins with \"-\" is given as ./-name or\n"
+           "after \"--\".\n"
            "\n"
-           "  /P:PRINTER   print on PRINTER instead of the configured one (quote names with\n"
-           "               blanks: \"/P:Laser 2\"); \"Print to PDF\" is the built-in PDF printer\n"
+           "Options:\n" +
+           OptionsHelp() +
+           "  /P:PRINTER                as --printer (quote names with blanks: \"/P:Laser 2\");\n"
+           "                            \"Print to PDF\" is the built-in PDF printer\n"
            "\n"
            "A run without a display starts a private Xvfb server for the run.\n"
            "Failures are appended to errorlog.txt in the program directory.\n"

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/string.h>
 
+struct CommandOptions;
 struct LaunchState;
 struct PrintSetup;
 class MyFrame;
@@ -39,7 +40,7 @@ wxDECLARE_APP(MyApp);
 // the command line again (so that "/P" wins), the run mode. Messages the configuration check
 // shows are kept and shown by OnInit once windows can be shown (a silent run writes them to
 // standard error instead).
-void PrepareLaunch(const std::vector<wxString>& words);
+void PrepareLaunch(const CommandOptions& options);
 
 // The texts of --help and --version.
 wxString UsageText();

@@ -7,6 +7,9 @@
 
 #include <wx/app.h>
 
+#include "app/CommandLine.h"
+#include "app/CommandOptions.h"
+#include "app/Informational.h"
 #include "app/gui/MyApp.h"
 #include "app/gui/PrivateDisplay.h"
 #include "core/ErrorCodes.h"
@@ -21,6 +24,17 @@ wxString Word(const char* arg)
     if (word.empty() && *arg)
         word = wxString(arg, wxConvISO8859_1);
     return word;
+}
+
+// A command line that cannot be read: why, the usage line and where to learn more on standard
+// error, a line in the error log, status 31.
+int RefuseCommandLine(const CommandOptions& options)
+{
+    ErrorLog::SetProgramDirectory(ProgramDirectoryFor(options.words));
+    ErrorLog::Append(ErrorText(ErrInvalidCommandLine) + ": " + options.error, ErrInvalidCommandLine);
+    const wxString text = "vellox: " + options.error + "\n" + UsageLine() + "see vellox --help\n";
+    std::fputs(text.utf8_str().data(), stderr);
+    return ErrInvalidCommandLine;
 }
 
 int NoDisplay(const wxString& detail)
@@ -63,13 +77,29 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         words.push_back(Word(argv[i]));
 
-    if (words.size() == 2 && (words[1] == "--help" || words[1] == "--version")) {
-        const wxString text = words[1] == "--help" ? UsageText() : VersionText() + "\n";
-        std::fputs(text.utf8_str().data(), stdout);
+    const CommandOptions options = ParseOptions(words);
+    if (!options.error.empty())
+        return RefuseCommandLine(options);
+    switch (options.command) {
+    case Command::Help:
+        std::fputs(UsageText().utf8_str().data(), stdout);
         return 0;
+    case Command::Version:
+        std::fputs((VersionText() + "\n").utf8_str().data(), stdout);
+        return 0;
+    case Command::ListPrinters:
+    case Command::CheckConfig:
+        return RunInformational(options);
+    case Command::Monitor:
+    case Command::Serve:
+        std::fprintf(stderr, "vellox: %s is not available in this build\n",
+                     options.command == Command::Monitor ? "--monitor" : "--serve");
+        return ErrInvalidCommandLine;
+    case Command::Run:
+        break;
     }
 
-    PrepareLaunch(words);
+    PrepareLaunch(options);
     if (MyApp::Launch().Silent)
         PrepareSilentEnvironment();
 
