@@ -219,10 +219,11 @@ bool PreparePrinter(PrintSetup& setup, PageSettings& out)
     const CatalogueState& catalogue = Catalogue();
 
     double width = 0, height = 0;
-    double left = LeadingNumber(setup.LeftMargin);
-    double right = LeadingNumber(setup.RightMargin);
-    double top = LeadingNumber(setup.TopMargin);
-    double bottom = LeadingNumber(setup.BottomMargin);
+    // A negative margin would push the content off the paper: it counts as none.
+    double left = std::max(0.0, LeadingNumber(setup.LeftMargin));
+    double right = std::max(0.0, LeadingNumber(setup.RightMargin));
+    double top = std::max(0.0, LeadingNumber(setup.TopMargin));
+    double bottom = std::max(0.0, LeadingNumber(setup.BottomMargin));
     const bool landscape = setup.Orientation != "Portrait";
 
     int paper = -1;

@@ -167,7 +167,9 @@ TEST_F(PreparationTest, MarginsInMillimetresOrInches)
     } cases[] = {
         {"10", "10", "10", "15", true, 0.39370, 0.39370, 0.39370, 0.59055},
         {"10", "10", "10", "15", false, 10, 10, 10, 15},
-        {"x", "", " 2.5cm", "-1", false, 0, 0, 2.5, -1},
+        {"x", "", " 2.5cm", "-1", false, 0, 0, 2.5, 0},
+        // A negative margin counts as none: the content starts at the paper's edge.
+        {"-50", "10", "-0.5", "10", true, 0, 10 / 25.4, 0, 10 / 25.4},
         {"25.4", ".5", "1e1", "3.", true, 1.0, 0.5 / 25.4, 10 / 25.4, 3 / 25.4},
     };
     for (const Case& c : cases) {
