@@ -43,6 +43,7 @@ struct PrintSetup {
     wxString PdfOutputDir;   // folder of the built-in "Print to PDF" printer; empty: working directory
     wxString JobTimeout;     // seconds a silent run waits at most; "0" no bound
     wxString TimerInterval;  // milliseconds between timer ticks, 100 to 60000
+    bool IgnoreResourceErrors = false;  // a failed image, style sheet, script or frame fails no job
 
     // Not stored.
     wxString ConfigFilePath;

@@ -44,6 +44,7 @@ const Setting kSettings[] = {
     {"PdfOutputDir", &S::PdfOutputDir, "", K::Folder},
     {"JobTimeout", &S::JobTimeout, "120", K::Number},
     {"TimerInterval", &S::TimerInterval, "2000", K::Number},
+    {"IgnoreResourceErrors", &S::IgnoreResourceErrors, "0", K::Flag},
 };
 
 }  // namespace

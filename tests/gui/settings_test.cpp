@@ -181,6 +181,9 @@ TEST_F(SettingsDialogTest, ShowsEveryStoredValue)
     EXPECT_EQ(Text(dialog.PdfDirField()->GetValue()), "/srv/pdf");
     EXPECT_EQ(Text(dialog.JobTimeoutField()->GetValue()), "45");
     EXPECT_EQ(Text(dialog.TimerIntervalField()->GetValue()), "500");
+    EXPECT_EQ(Text(dialog.IgnoreResourceErrorsCheck()->GetLabel()),
+              "Print even when images or style sheets are missing");
+    EXPECT_FALSE(dialog.IgnoreResourceErrorsCheck()->GetValue());
 
     // Margins: left, top, right, bottom.
     EXPECT_EQ(Text(dialog.MarginField(0)->GetValue()), "12");
@@ -446,6 +449,7 @@ TEST_F(SettingsDialogTest, OkStoresWhatWasTypedAndWritesTheFile)
     dialog.PdfDirField()->SetValue("  /data/pdf out");
     dialog.JobTimeoutField()->SetValue(" 0");
     dialog.TimerIntervalField()->SetValue("fast");
+    dialog.IgnoreResourceErrorsCheck()->SetValue(true);
     dialog.MarginField(0)->SetValue("  7 ");  // left
     dialog.MarginField(1)->SetValue("\t5");   // top
     dialog.MarginField(2)->SetValue("abc");   // right

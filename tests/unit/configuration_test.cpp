@@ -50,6 +50,7 @@ TEST_F(ConfigurationTest, MissingFileGivesEveryDefaultAndCreatesNothing)
     EXPECT_EQ(setup.RightFooter, "--blank--");
     EXPECT_EQ(setup.JobTimeout, "120");
     EXPECT_EQ(setup.TimerInterval, "2000");
+    EXPECT_FALSE(setup.IgnoreResourceErrors);
     EXPECT_EQ(setup.PdfOutputDir, "");
     EXPECT_TRUE(ui.messages.empty());
 }

@@ -272,6 +272,11 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     extra->AddSpacer(0);
     pageSizer->Add(extra, wxSizerFlags().Expand());
 
+    ignoreResourceErrors_ = new wxCheckBox(page, ID_IGNORE_RESOURCE_ERRORS,
+                                           "Print even when images or style sheets are missing");
+    ignoreResourceErrors_->SetValue(setup_.IgnoreResourceErrors);
+    pageSizer->Add(ignoreResourceErrors_, Bordered());
+
     page->SetSizer(pageSizer);
     notebook_->AddPage(page, "Options");
 }
@@ -511,6 +516,7 @@ void VelloxSettings::AttachControls()
         {"PdfOutputDir", text(pdfDir_)},
         {"JobTimeout", text(jobTimeout_)},
         {"TimerInterval", text(timerInterval_)},
+        {"IgnoreResourceErrors", flag(ignoreResourceErrors_)},
     };
 }
 

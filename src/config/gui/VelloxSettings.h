@@ -72,6 +72,7 @@ public:
         ID_BROWSE_PDF = 10061,
         ID_JOB_TIMEOUT = 10062,
         ID_TIMER_INTERVAL = 10063,
+        ID_IGNORE_RESOURCE_ERRORS = 10064,
     };
 
     // Shows a folder chooser with the given title; true and the chosen folder in `path` when the
@@ -97,6 +98,7 @@ public:
     wxCheckBox* ConfigureEachJobCheck() const { return configureEach_; }
     wxCheckBox* VisibleCheck() const { return visible_; }
     wxCheckBox* ListErrorsCheck() const { return listErrors_; }
+    wxCheckBox* IgnoreResourceErrorsCheck() const { return ignoreResourceErrors_; }
     wxTextCtrl* PdfDirField() const { return pdfDir_; }
     wxTextCtrl* JobTimeoutField() const { return jobTimeout_; }
     wxTextCtrl* TimerIntervalField() const { return timerInterval_; }
@@ -153,6 +155,7 @@ private:
     wxCheckBox* configureEach_ = nullptr;
     wxCheckBox* visible_ = nullptr;
     wxCheckBox* listErrors_ = nullptr;
+    wxCheckBox* ignoreResourceErrors_ = nullptr;
     wxTextCtrl* pdfDir_ = nullptr;
     wxTextCtrl* jobTimeout_ = nullptr;
     wxTextCtrl* timerInterval_ = nullptr;
