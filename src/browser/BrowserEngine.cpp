@@ -12,6 +12,9 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "core/FileNames.h"
+#include "printing/PrintPipeline.h"
+
 namespace {
 
 struct EngineState {
@@ -59,15 +62,7 @@ const std::vector<wxString>& BrowserEngine::PluginDirectories()
 
 wxString BrowserEngine::TemporaryDirectory()
 {
-    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
-        const char* v = getenv(name);
-        if (v && *v)
-            return wxString::FromUTF8(v);
-    }
-    const char* sys = g_get_tmp_dir();
-    if (sys && *sys)
-        return wxString::FromUTF8(sys);
-    return ".";
+    return ::TemporaryDirectory();
 }
 
 wxString BrowserEngine::ChooseProfileDirectory(const wxString& tmpDir)
@@ -159,8 +154,8 @@ void BrowserEngine::KeepPrintFilesOutOfRecentFiles()
         return;
     if (base.Last() != '/')
         base += '/';
-    // The folders of MakePrivateFolder: "<tmp>/vellox-print-XXXXXX".
-    gchar* prefix = g_filename_to_uri((base + "vellox-print-").fn_str().data(), nullptr, nullptr);
+    // The print pipeline's private folders.
+    gchar* prefix = g_filename_to_uri((base + kPrintFolderPrefix).fn_str().data(), nullptr, nullptr);
     if (!prefix)
         return;
     g_printFilePrefix = prefix;

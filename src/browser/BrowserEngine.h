@@ -37,7 +37,7 @@ public:
     static void SetExitMainLoopHook(std::function<void()> hook);
     static void ExitMainLoop();
 
-    // The temporary directory: TMPDIR, TMP, TEMP (first non-empty), else the system's, else ".".
+    // The temporary directory (TemporaryDirectory of core/FileNames.h).
     static wxString TemporaryDirectory();
     // GTK's file printer adds every PDF it writes to the user's recently used files; from the
     // first call on, files in our private print folders are taken out again as they appear.

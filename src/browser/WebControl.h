@@ -1,6 +1,7 @@
 #pragma once
 // The embedded browser control: a wx window around a WebKitWebView of our own (WebKitGTK 4.1),
-// with the operations the frame and the printing drivers use and the events it reports.
+// with the operations the frame and the printing drivers use, the events it reports, and the
+// render of the shown document to a PDF file that the print pipeline asks for.
 //
 // Every event is a wxWebEvent carrying the control's id, delivered synchronously on the GUI thread
 // through the control's event handler, so it propagates to the parent frame like a command event.
@@ -12,8 +13,8 @@
 #include <wx/nativewin.h>
 
 #include "core/Browser.h"
+#include "printing/DocumentRenderer.h"
 
-struct PrintSetup;
 struct LaunchState;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -124,14 +125,7 @@ typedef void (wxEvtHandler::*wxWebEventFunction)(wxWebEvent&);
 #define EVT_WEB_DOMCONTENTLOADED(id, fn) \
     wx__DECLARE_EVT1(wxEVT_WEB_DOMCONTENTLOADED, id, wxWebEventHandler(fn))
 
-// Result of rendering the current document to a PDF file: errorCode 0 on success.
-struct PdfRenderResult {
-    int errorCode = 0;   // ErrorCode; 0 = the PDF was written
-    wxString message;    // reason for the log
-    int pageCount = 0;
-};
-
-class wxWebControl : public wxNativeWindow, public Browser {
+class wxWebControl : public wxNativeWindow, public Browser, public DocumentRenderer {
 public:
     // Creates the view and starts on "about:blank". When the engine cannot start, the control is
     // an inert window: every operation returns false or does nothing.
@@ -141,10 +135,12 @@ public:
 
     bool IsOk() const { return m_view != nullptr; }
 
-    // The settings record read at each print (headers, footers, job ticket) and the launch state
-    // the load-error listener reads (Silent, CurrentDocumentName). Both must outlive the control.
-    void SetPrintSetup(const PrintSetup* setup) { m_setup = setup; }
+    // The launch state the load-error listener reads (Silent, CurrentDocumentName); it must
+    // outlive the control.
     void SetLaunchState(const LaunchState* state) { m_launch = state; }
+    // Refused downloads are cancelled at once: no wxEVT_WEB_INITDOWNLOAD, no dialog. For runs
+    // nobody watches, whose questions nobody could answer.
+    void SetDownloadsRefused(bool refused);
 
     // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
     // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).
@@ -198,18 +194,12 @@ public:
 
     // Browser interface.
     void ReplaceTitleWithFileName(const wxString& fileName) override;
-    void SetPageSettings(const PageSettings& settings) override;
-    // Captures the job ticket, texts and settings now; renders once the current load has finished.
-    void PrintPage(bool silent) override;
-    void CancelPrinting() override;
-    void SetPrintListener(PrintListener* listener) override { m_printListener = listener; }
 
-    bool HasPageSettings() const { return m_hasPageSettings; }
-    const PageSettings& GetPageSettings() const { return m_pageSettings; }
-
-    // Renders the current document to pdfPath with the page settings, at 1 CSS px = 1/96 inch,
-    // without headers and footers; done runs on the GUI thread. Fails at once without page settings.
-    void RenderToPdf(const wxString& pdfPath, std::function<void(const PdfRenderResult&)> done);
+    // DocumentRenderer: renders the shown document to the request's PDF, at 1 CSS px = 1/96 inch,
+    // without headers and footers, once the current load has finished. Renders run one at a time
+    // in call order; a control whose engine did not start fails each one at once.
+    int Render(const RenderRequest& request, Done done) override;
+    void CancelRender(int id) override;
 
     WebKitWebView* GetWebView() const { return m_view; }
 
@@ -217,11 +207,7 @@ public:
 
 private:
     WebKitWebView* m_view = nullptr;
-    const PrintSetup* m_setup = nullptr;
     const LaunchState* m_launch = nullptr;
-    PrintListener* m_printListener = nullptr;
-    PageSettings m_pageSettings;
-    bool m_hasPageSettings = false;
     std::unique_ptr<Impl> m_impl;
 
     friend struct Impl;

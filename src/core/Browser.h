@@ -7,7 +7,7 @@ struct PageSettings {
     double left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// How a print started by Browser::PrintPage ended.
+// How a print started by PagePrinter::PrintPage ended.
 struct PrintOutcome {
     bool ok = false;      // the job reached the spooler
     int errorCode = 0;    // an ErrorCode when !ok
@@ -35,15 +35,25 @@ public:
     // Replaces the text of the document's TITLE element (the first one met in a depth-first walk
     // of each sibling list; an empty TITLE is left alone) with the given name.
     virtual void ReplaceTitleWithFileName(const wxString& fileName) = 0;
+};
+
+// Prints the document the browser shows, without a dialog. The drivers talk to it beside the
+// browser; the print pipeline implements it.
+class PagePrinter {
+public:
+    virtual ~PagePrinter() = default;
 
     // Keeps the page settings for the following prints (orientation from width > height).
     virtual void SetPageSettings(const PageSettings& settings) = 0;
-    // Prints the current document without a dialog: render, draw headers and footers, hand the PDF
-    // to the spooler with the job ticket taken at this call. Does nothing before any SetPageSettings.
-    // The outcome reaches the print listener later (or at once on an immediate failure).
+    // Prints the current document: render, draw headers and footers, hand the PDF to the spooler
+    // with the job ticket taken at this call. Does nothing before any SetPageSettings. The
+    // outcome reaches every print listener later, or at once on an immediate failure.
     virtual void PrintPage(bool silent) = 0;
-    // Stops a print that has not reached the spooler yet.
+    // Stops the prints that have not reached the spooler yet; each reports a failure.
     virtual void CancelPrinting() = 0;
 
-    virtual void SetPrintListener(PrintListener* listener) = 0;
+    // Every listener hears of every outcome, in the order they were added. A listener removes
+    // itself before it goes away.
+    virtual void AddPrintListener(PrintListener* listener) = 0;
+    virtual void RemovePrintListener(PrintListener* listener) = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/FileNames.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 bool HasSuffixNoCase(const wxString& name, const wxString& suffix)
@@ -81,4 +82,25 @@ bool RegularFileExists(const wxString& path)
 {
     struct stat st;
     return StatPath(path, st) && !S_ISDIR(st.st_mode);
+}
+
+wxString TemporaryDirectory()
+{
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+        const char* v = getenv(name);
+        if (v && *v)
+            return wxString::FromUTF8(v);
+    }
+    return "/tmp";
+}
+
+wxString MakePrivateFolder(const wxString& prefix)
+{
+    wxString base = TemporaryDirectory();
+    if (base.empty() || base.Last() != '/')
+        base += '/';
+    wxCharBuffer templ = (base + prefix + "XXXXXX").fn_str();
+    if (!mkdtemp(templ.data()))
+        return wxString();
+    return wxString(templ.data(), wxConvFile);
 }

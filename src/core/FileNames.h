@@ -16,3 +16,9 @@ wxString FileUrlToPath(const wxString& url);
 bool DirectoryExists(const wxString& path);
 // True when path names an existing file that is not a directory.
 bool RegularFileExists(const wxString& path);
+
+// The temporary directory: TMPDIR, TMP, TEMP (first non-empty), else "/tmp".
+wxString TemporaryDirectory();
+// A new folder under the temporary directory that only we can enter (mode 0700), named prefix
+// followed by six random characters; empty when none can be made.
+wxString MakePrivateFolder(const wxString& prefix);

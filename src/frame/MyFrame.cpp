@@ -34,6 +34,8 @@
 #include "printing/DirectoryMonitor.h"
 #include "printing/FileListPrinter.h"
 #include "printing/PrintJobDriver.h"
+#include "printing/PrintPipeline.h"
+#include "printing/gui/PdfStamper.h"
 #include "spooler/Spooler.h"
 
 namespace {
@@ -148,8 +150,10 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
 {
     BuildWindow();
     SetAppUI(this);
-    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *web_, *this);
-    web_->SetPrintListener(&printResults_);
+    stamper_ = std::make_unique<PdfStamper>();
+    printer_ = std::make_unique<PrintPipeline>(setup_, *web_, *stamper_, TheSpooler());
+    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *web_, *printer_, *this);
+    printer_->AddPrintListener(&printResults_);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
     // The control starts on a blank page; the run's own first load waits until that one is over,
@@ -168,9 +172,10 @@ MyFrame::~MyFrame()
     aui_.UnInit();
     monitor_.reset();
     fileList_.reset();
-    if (web_)
-        web_->SetPrintListener(nullptr);
+    if (printer_)
+        printer_->RemovePrintListener(&printResults_);
     driver_.reset();
+    printer_.reset();
     if (&AppUI() == this)
         SetAppUI(nullptr);
 }
@@ -202,8 +207,9 @@ void MyFrame::BuildWindow()
     toolbar->Realize();
 
     web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
-    web_->SetPrintSetup(&setup_);
     web_->SetLaunchState(&launch_);
+    // Nobody sees a silent run: a document that turns into a download is refused, never asked about.
+    web_->SetDownloadsRefused(launch_.Silent);
 
     aui_.AddPane(toolbar, wxAuiPaneInfo()
                               .Name("Toolbar")
@@ -758,7 +764,6 @@ void MyFrame::PrintResults::OnPrintFinished(const PrintOutcome& outcome)
     MyFrame& f = frame_;
     if (!f.driver_)
         return;
-    f.driver_->OnPrintFinished(outcome);
     if (f.closing_ || !outcome.ok || f.waitPollScheduled_ || !f.singleFileWaitTimer_.IsRunning())
         return;
     // After the current engine callback, as a tick would come.

@@ -17,6 +17,8 @@ class wxHelpControllerBase;
 class wxWebControl;
 class wxWebEvent;
 class PrintJobDriver;
+class PrintPipeline;
+class PdfStamper;
 class FileListPrinter;
 class DirectoryMonitor;
 
@@ -188,8 +190,8 @@ private:
     void OnClose(wxCloseEvent& event);
     void EndRun();
 
-    // Hands the browser's print results to the job driver. Once a single file's job has
-    // reached the spooler, the wait timer's poll runs at once instead of at its next tick.
+    // Hears every print outcome after the job driver: once a single file's job has reached the
+    // spooler, the wait timer's poll runs at once instead of at its next tick.
     class PrintResults final : public PrintListener {
     public:
         explicit PrintResults(MyFrame& frame) : frame_(frame) {}
@@ -215,6 +217,8 @@ private:
     wxTimer monitorTimer_;
     wxTimer singleFileWaitTimer_;
     wxTimer printCommandWaitTimer_;
+    std::unique_ptr<PdfStamper> stamper_;
+    std::unique_ptr<PrintPipeline> printer_;
     std::unique_ptr<PrintJobDriver> driver_;
     std::unique_ptr<FileListPrinter> fileList_;
     std::unique_ptr<DirectoryMonitor> monitor_;

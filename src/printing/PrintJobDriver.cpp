@@ -40,16 +40,16 @@ wxString ShownLocation(const wxString& location)
 }
 
 PrintJobDriver::PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser,
-                               UserInterface& ui)
-    : setup_(setup), launch_(launch), browser_(browser), ui_(ui),
+                               PagePrinter& printer, UserInterface& ui)
+    : setup_(setup), launch_(launch), browser_(browser), printer_(printer), ui_(ui),
       clock_([] { return std::chrono::steady_clock::now(); })
 {
-    browser_.SetPrintListener(this);
+    printer_.AddPrintListener(this);
 }
 
 PrintJobDriver::~PrintJobDriver()
 {
-    browser_.SetPrintListener(nullptr);
+    printer_.RemovePrintListener(this);
     // Whatever is still in flight no longer counts as spooling.
     if (loadingJob_)
         TheSpooler().EndLocalJob();
@@ -311,7 +311,7 @@ void PrintJobDriver::PrintLoadedDocument()
         }
         // The page settings are handed over even when they did not change, in case the Setup
         // dialog changed them since the last print.
-        browser_.SetPageSettings(page);
+        printer_.SetPageSettings(page);
         printerPrepared_ = true;
         pageSettingsGiven_ = true;
     }
@@ -330,9 +330,9 @@ void PrintJobDriver::PrintLoadedDocument()
     prints_.push_back({job, false});
 
     if (pageSettingsGiven_) {
-        browser_.PrintPage(true);
+        printer_.PrintPage(true);
     } else {
-        // The browser prints nothing before it has page settings: report it rather than wait.
+        // The printer prints nothing before it has page settings: report it rather than wait.
         PrintOutcome failed;
         failed.errorCode = ErrPrintFailed;
         OnPrintFinished(failed);
@@ -406,7 +406,7 @@ bool PrintJobDriver::CheckJobTimeout()
     if (wasLoading)
         browser_.StopLoading();
     if (wasPrinting)
-        browser_.CancelPrinting();
+        printer_.CancelPrinting();
 
     const bool logged = ReportJobFailure(ErrTimedOut, document);
     if (job && Job(job).state == JobState::Failed)
@@ -425,7 +425,7 @@ void PrintJobDriver::CancelJob()
         if (!p.abandoned)
             SetJobState(p.job, JobState::Failed, 0, true);
     AbandonPrints();
-    browser_.CancelPrinting();
+    printer_.CancelPrinting();
 }
 
 void PrintJobDriver::OnSingleFileWaitTimer()

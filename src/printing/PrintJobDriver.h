@@ -44,8 +44,8 @@ wxString ShownLocation(const wxString& location);
 //   a load failed or was stopped, after the         OnLoadFailed(code): ends the job in flight;
 //     load-error listener has logged it / set         the page shown afterwards is not printed
 //     LastErrorCode (instead of OnLoadFinished)       (code 0: a stopped load)
-//   print outcomes                                  OnPrintFinished (the driver installs itself as
-//                                                    the browser's PrintListener)
+//   print outcomes                                  OnPrintFinished (the driver adds itself as a
+//                                                    print listener of the page printer)
 //   timer 1002 (SingleFileWaitTimerId) tick         OnSingleFileWaitTimer()
 //   timer 1003 (PrintCommandWaitTimerId) tick       OnPrintCommandWaitTimer()
 //   timer 1000 tick                                 FileListPrinter::OnFileListTimer()
@@ -74,8 +74,9 @@ public:
         wxString document;     // the name the job was started with
     };
 
-    // Installs itself as the browser's print listener.
-    PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser, UserInterface& ui);
+    // Loads through browser and prints through printer, whose print listener it is while it lives.
+    PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser, PagePrinter& printer,
+                   UserInterface& ui);
     ~PrintJobDriver() override;
     PrintJobDriver(const PrintJobDriver&) = delete;
     PrintJobDriver& operator=(const PrintJobDriver&) = delete;
@@ -131,6 +132,7 @@ public:
     PrintSetup& Setup() { return setup_; }
     LaunchState& Launch() { return launch_; }
     Browser& TheBrowser() { return browser_; }
+    PagePrinter& Printer() { return printer_; }
     UserInterface& UI() { return ui_; }
 
     // Tests measure the JobTimeout bound with their own clock.
@@ -155,6 +157,7 @@ private:
     PrintSetup& setup_;
     LaunchState& launch_;
     Browser& browser_;
+    PagePrinter& printer_;
     UserInterface& ui_;
     Clock clock_;
 

@@ -1,6 +1,7 @@
 #pragma once
-// A hidden frame with one wxWebControl, and helpers to load documents, print them and inspect
-// the PDFs with poppler's command-line tools (pdfinfo, pdftotext -bbox, pdftoppm).
+// A hidden frame with one wxWebControl, and helpers to load documents, render them, print them
+// through a print pipeline of their own and inspect the PDFs with poppler's command-line tools
+// (pdfinfo, pdftotext -bbox, pdftoppm).
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,9 @@
 
 #include "GuiTestSupport.h"
 #include "browser/WebControl.h"
+#include "printing/PrintPipeline.h"
+#include "printing/gui/PdfStamper.h"
+#include "spooler/Spooler.h"
 
 #ifndef VELLOX_FIXTURES
 #define VELLOX_FIXTURES "tests/fixtures"
@@ -159,7 +163,7 @@ inline InkBox ReadInkBox(const std::string& pdf, int page, int dpi = 200)
     return box;
 }
 
-// Collects the outcomes of the control's prints, in order.
+// Collects the outcomes of the prints, in order.
 class Outcomes : public PrintListener {
 public:
     void OnPrintFinished(const PrintOutcome& o) override { list.push_back(o); }
@@ -191,6 +195,7 @@ public:
     }
     ~WebRig()
     {
+        printer.reset();
         frame_->Destroy();
         PumpFor(20);
     }
@@ -216,21 +221,38 @@ public:
         return result;
     }
 
-    // Renders to pdf with the control's page settings; returns the render's error code
-    // (-1 when it did not end within the bound).
-    int Render(const std::string& pdf, int timeoutMs = 15000)
+    // Prints from now on through a pipeline of the control, the real stamper and TheSpooler(),
+    // with the settings given; every outcome goes to listener.
+    void StartPrinting(const PrintSetup& setup, PrintListener& listener)
+    {
+        printer = std::make_unique<PrintPipeline>(setup, *web, stamper, TheSpooler());
+        printer->AddPrintListener(&listener);
+    }
+
+    // Renders to pdf on the page's paper with its margins; returns the render's error code (-1
+    // when it did not end within the bound).
+    int Render(const std::string& pdf, const PageSettings& page, int timeoutMs = 15000)
     {
         bool done = false;
         int code = -1;
-        web->RenderToPdf(wxString::FromUTF8(pdf), [&](const PdfRenderResult& r) {
+        RenderRequest request;
+        request.page = page;
+        request.paperWidth = page.width;
+        request.paperHeight = page.height;
+        request.pdfPath = wxString::FromUTF8(pdf);
+        web->Render(request, [&](const RenderResult& r) {
             done = true;
             code = r.errorCode;
+            pageCount = r.pageCount;
         });
         PumpUntil([&] { return done; }, timeoutMs);
         return code;
     }
 
     wxWebControl* web = nullptr;
+    PdfStamper stamper;
+    std::unique_ptr<PrintPipeline> printer;  // after StartPrinting
+    int pageCount = 0;                       // of the last Render
     int finished = 0;
     int domLoaded = 0;
     wxString title;

@@ -39,9 +39,8 @@ TEST(FontSubset, EnginePdfShrinksAndKeepsItsLooksAndText)
     WebRig rig;
     ASSERT_TRUE(rig.web->IsOk());
     ASSERT_TRUE(rig.Load(PrintFixture("fonts.html")));
-    rig.web->SetPageSettings(A4());
     const std::string whole = tmp / "whole.pdf";
-    ASSERT_EQ(0, rig.Render(whole));
+    ASSERT_EQ(0, rig.Render(whole, A4()));
 
     const std::string subset = tmp / "subset.pdf";
     std::string error;
@@ -66,9 +65,8 @@ TEST(FontSubset, InPlaceRewriteAndUnreadableInput)
     TempDir tmp;
     WebRig rig;
     ASSERT_TRUE(rig.Load(PrintFixture("titled.html")));
-    rig.web->SetPageSettings(A4());
     const std::string pdf = tmp / "doc.pdf";
-    ASSERT_EQ(0, rig.Render(pdf));
+    ASSERT_EQ(0, rig.Render(pdf, A4()));
     const std::string before = RunCommand("pdftotext " + Quote(pdf) + " -");
     std::string error;
     ASSERT_TRUE(SubsetEmbeddedFontsInFile(pdf, pdf, error)) << error;

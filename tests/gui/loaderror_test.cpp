@@ -11,9 +11,12 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <webkit2/webkit2.h>
+
 #include "../unit/fakes/FakeSpooler.h"
 #include "../unit/support/TempDir.h"
 #include "WebRig.h"
+#include "frame_support.h"
 #include "browser/BrowserEngine.h"
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
@@ -142,9 +145,8 @@ TEST(LoadErrors, StopEndsLoadsThatNeverFinishAndTheirPrintsFail)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
-    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    rig.StartPrinting(setup, outcomes);
+    rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     const std::string pages[] = {server.url("/never"), PrintFixture("busy-loop.html")};
     for (const auto& uri : pages) {
         SCOPED_TRACE(uri);
@@ -153,7 +155,7 @@ TEST(LoadErrors, StopEndsLoadsThatNeverFinishAndTheirPrintsFail)
         rig.web->LoadUri(wxString::FromUTF8(uri));
         PumpFor(300);
         EXPECT_EQ(before, rig.finished) << "still loading";
-        rig.web->PrintPage(true);  // waits for the end of the load
+        rig.printer->PrintPage(true);  // waits for the end of the load
         rig.web->StopLoading();
         ASSERT_TRUE(PumpUntil([&] { return rig.finished > before; }, 5000)) << "stop did not end the load";
         EXPECT_FALSE(rig.web->IsLoading());
@@ -177,12 +179,11 @@ TEST(LoadErrors, APrintOfAFailedLoadPrintsNothing)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
-    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    rig.StartPrinting(setup, outcomes);
+    rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     LastErrorCode = 0;
     rig.web->LoadUri(wxString::FromUTF8(PrintFixture("no-such-file.html")));
-    rig.web->PrintPage(true);
+    rig.printer->PrintPage(true);
     ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 10000));
     EXPECT_FALSE(outcomes.list[0].ok);
     EXPECT_EQ(ErrOnlineFileNotFound, outcomes.list[0].errorCode);
@@ -199,9 +200,8 @@ TEST(LoadErrors, DocumentsThatAreNotHtmlAndScriptsThatAskPrintTheDocument)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
-    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
+    rig.StartPrinting(setup, outcomes);
+    rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     for (const char* name : {"plain.txt", "black.png", "scripts.html"}) {
         SCOPED_TRACE(name);
         LastErrorCode = 0;
@@ -209,7 +209,7 @@ TEST(LoadErrors, DocumentsThatAreNotHtmlAndScriptsThatAskPrintTheDocument)
         ASSERT_TRUE(rig.Load(PrintFixture(name)));
         EXPECT_EQ(ErrNone, LastErrorCode);
         EXPECT_EQ(dom + 1, rig.domLoaded);
-        rig.web->PrintPage(true);
+        rig.printer->PrintPage(true);
         ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 10000));
         EXPECT_TRUE(outcomes.list.back().ok) << outcomes.list.back().message;
         outcomes.list.clear();
@@ -247,3 +247,71 @@ TEST(LoadErrors, ASilentRunLogsTheLineAndAsksToEnd)
     BrowserEngine::SetExitMainLoopHook({});
     LastErrorCode = 0;
 }
+
+namespace {
+
+// Counts the engine's downloads of the control's view that have ended (saved, failed or
+// cancelled).
+struct DownloadEnds {
+    int ended = 0;
+    gulong handler = 0;
+    DownloadEnds()
+    {
+        handler = g_signal_connect(BrowserEngine::GetContext(), "download-started",
+                                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* d, gpointer self) {
+                                       g_signal_connect(d, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer s) {
+                                                            ++static_cast<DownloadEnds*>(s)->ended;
+                                                        }),
+                                                        self);
+                                   }),
+                                   this);
+    }
+    ~DownloadEnds() { g_signal_handler_disconnect(BrowserEngine::GetContext(), handler); }
+};
+
+}  // namespace
+
+TEST(LoadErrors, RefusedDownloadsAreCancelledWithoutAQuestionOrADialog)
+{
+    LoopbackServer server;
+    WebRig rig;
+    DownloadEnds downloads;
+    DialogAnswers answers;
+    int asked = 0;
+    bool handled = false;
+    // The document is not shown but saved: a download.
+    rig.web->Bind(wxEVT_WEB_SHOULDHANDLECONTENT, [](wxWebEvent& e) { e.SetShouldHandle(false); });
+    rig.web->Bind(wxEVT_WEB_INITDOWNLOAD, [&](wxWebEvent& e) {
+        if (!handled) {
+            e.Skip();  // nobody answers
+            return;
+        }
+        ++asked;
+        e.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL);
+    });
+    struct Case {
+        const char* name;
+        bool refused;
+        bool handled;   // a wxEVT_WEB_INITDOWNLOAD handler answers
+        int questions;  // events the handler gets
+        size_t dialogs; // save dialogs shown
+    } cases[] = {
+        {"asked, the handler cancels", false, true, 1, 0},
+        {"nobody answers: the save dialog asks", false, false, 0, 1},
+        {"refused", true, true, 0, 0},
+        {"refused, no handler", true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.web->SetDownloadsRefused(c.refused);
+        handled = c.handled;
+        asked = 0;
+        answers.seen.clear();
+        const int before = downloads.ended;
+        ASSERT_TRUE(rig.Load(server.url("/binary")));
+        ASSERT_TRUE(PumpUntil([&] { return downloads.ended > before; }, 5000)) << "the download did not end";
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(answers.seen.size(), c.dialogs);
+    }
+}
+

@@ -24,8 +24,7 @@ TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
     setup.CenterHeader = setup.RightHeader = "--blank--";
     setup.PrintFooters = false;
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
+    rig.StartPrinting(setup, outcomes);
     ASSERT_TRUE(rig.Load(PrintFixture("titled.html")));
     PumpUntil([&] { return rig.title == "Original Title"; }, 2000);
 
@@ -35,8 +34,8 @@ TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
     EXPECT_EQ("svg title stays", rig.Eval("document.querySelector('svg title').textContent").utf8_string());
 
     // A print asked for right after the edit prints the edited title.
-    rig.web->SetPageSettings(PageSettings{8.27, 11.69, 0.6, 0.6, 0.6, 0.6});
-    rig.web->PrintPage(true);
+    rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.6, 0.6, 0.6, 0.6});
+    rig.printer->PrintPage(true);
     ASSERT_TRUE(PumpUntil([&] { return !outcomes.list.empty(); }, 10000));
     ASSERT_TRUE(outcomes.list[0].ok) << outcomes.list[0].message;
     EXPECT_EQ("report & summary.html", spooler.submits[0].ticket.title.utf8_string());

@@ -31,7 +31,7 @@ PageSettings Page(double wMm, double hMm, double l, double r, double t, double b
     return p;
 }
 
-// A spooler that keeps a copy of every submitted PDF (the control removes its own).
+// A spooler that keeps a copy of every submitted PDF (the pipeline removes its own).
 class CopyingSpooler : public FakeSpooler {
 public:
     explicit CopyingSpooler(const std::string& dir) : dir_(dir) {}
@@ -71,10 +71,10 @@ TEST(WebPrint, PaperOrientationAndMarginsAreExact)
     ASSERT_TRUE(rig.Load(PrintFixture("fill.html")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.web->SetPageSettings(Page(c.wMm, c.hMm, c.l, c.r, c.t, c.b, c.unitMm));
         const std::string pdf = tmp / "fill.pdf";
-        ASSERT_EQ(0, rig.Render(pdf));
+        ASSERT_EQ(0, rig.Render(pdf, Page(c.wMm, c.hMm, c.l, c.r, c.t, c.b, c.unitMm)));
         const PdfInfo info = ReadPdfInfo(pdf);
+        EXPECT_EQ(info.pages, rig.pageCount) << "the render counts the pages it wrote";
         EXPECT_NEAR(c.wMm, info.widthPt / 72 * kMm, 0.5);
         EXPECT_NEAR(c.hMm, info.heightPt / 72 * kMm, 0.5);
         const InkBox ink = ReadInkBox(pdf, 1);
@@ -94,9 +94,8 @@ TEST(WebPrint, OneCssPixelPrintsAsOneNinetySixthOfAnInch)
     // Two content widths, so that the compensation is not right by chance for one of them.
     const PageSettings pages[] = {Page(210, 297, 10, 10, 10, 10, 1), Page(215.9, 279.4, 0.5, 0.5, 0.5, 0.5, kMm)};
     for (const auto& p : pages) {
-        rig.web->SetPageSettings(p);
         const std::string pdf = tmp / "ruler.pdf";
-        ASSERT_EQ(0, rig.Render(pdf));
+        ASSERT_EQ(0, rig.Render(pdf, p));
         const InkBox ink = ReadInkBox(pdf, 1, 300);
         ASSERT_TRUE(ink.any);
         EXPECT_NEAR(480 / 96.0 * kMm, ink.right - ink.left, 0.5);  // 127 mm
@@ -111,7 +110,7 @@ namespace {
 PrintOutcome PrintAndWait(WebRig& rig, Outcomes& outcomes, int timeoutMs = 15000)
 {
     const size_t before = outcomes.list.size();
-    rig.web->PrintPage(true);
+    rig.printer->PrintPage(true);
     PumpUntil([&] { return outcomes.list.size() > before; }, timeoutMs);
     if (outcomes.list.size() <= before) {
         PrintOutcome none;
@@ -140,10 +139,9 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
     setup.RightFooter = "Printed &D [&P/&PT]";
 
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
+    rig.StartPrinting(setup, outcomes);
     ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
-    rig.web->SetPageSettings(Page(210, 297, 15, 15, 12, 12, 1));
+    rig.printer->SetPageSettings(Page(210, 297, 15, 15, 12, 12, 1));
     const PrintOutcome o = PrintAndWait(rig, outcomes);
     ASSERT_TRUE(o.ok) << o.errorCode << " " << o.message;
     EXPECT_EQ(1, o.jobId);
@@ -201,8 +199,7 @@ TEST(WebPrint, WithoutAPaperOfItsOwnTheDocumentIsLaidOutOnThePrintersPaper)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
+    rig.StartPrinting(setup, outcomes);
     ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
     struct Case { const char* printer; const char* orientation; double wMm, hMm; } cases[] = {
         {"A4 printer", "Portrait", 210, 297},
@@ -213,7 +210,7 @@ TEST(WebPrint, WithoutAPaperOfItsOwnTheDocumentIsLaidOutOnThePrintersPaper)
         SCOPED_TRACE(std::string(c.printer) + " " + c.orientation);
         setup.SelectedPrinter = c.printer;
         setup.Orientation = c.orientation;
-        rig.web->SetPageSettings(Page(0, 0, 10, 10, 10, 10, 1));
+        rig.printer->SetPageSettings(Page(0, 0, 10, 10, 10, 10, 1));
         const PrintOutcome o = PrintAndWait(rig, outcomes);
         ASSERT_TRUE(o.ok) << o.message;
         const PdfInfo info = ReadPdfInfo(spooler.copies.back());
@@ -233,8 +230,7 @@ TEST(WebPrint, NothingIsDrawnWithBothFlagsOffOrWithoutRoomInTheMargin)
     setup.LeftHeader = setup.CenterHeader = setup.RightHeader = "Title";
     setup.LeftFooter = setup.CenterFooter = setup.RightFooter = "Page # of #";
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
+    rig.StartPrinting(setup, outcomes);
     ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
 
     struct Case { bool headers, footers; double topMm, bottomMm; } cases[] = {
@@ -244,7 +240,7 @@ TEST(WebPrint, NothingIsDrawnWithBothFlagsOffOrWithoutRoomInTheMargin)
     for (const auto& c : cases) {
         setup.PrintHeaders = c.headers;
         setup.PrintFooters = c.footers;
-        rig.web->SetPageSettings(Page(210, 297, 15, 15, c.topMm, c.bottomMm, 1));
+        rig.printer->SetPageSettings(Page(210, 297, 15, 15, c.topMm, c.bottomMm, 1));
         const PrintOutcome o = PrintAndWait(rig, outcomes);
         ASSERT_TRUE(o.ok) << o.message;
         const std::vector<PdfWord> words = ReadPdfWords(spooler.copies.back());
@@ -263,18 +259,17 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.web->SetPrintSetup(&setup);
-    rig.web->SetPrintListener(&outcomes);
+    rig.StartPrinting(setup, outcomes);
     ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
 
     // Before any page settings a print does nothing and reports nothing.
-    rig.web->PrintPage(true);
+    rig.printer->PrintPage(true);
     PumpFor(300);
     EXPECT_TRUE(outcomes.list.empty());
     EXPECT_TRUE(spooler.submits.empty());
     EXPECT_FALSE(spooler.HasLocalJobs());
 
-    rig.web->SetPageSettings(Page(297, 210, 10, 10, 10, 10, 1));
+    rig.printer->SetPageSettings(Page(297, 210, 10, 10, 10, 10, 1));
     PrintOutcome o = PrintAndWait(rig, outcomes);
     ASSERT_TRUE(o.ok) << o.message;
     ASSERT_EQ(1u, spooler.submits.size());
@@ -296,8 +291,8 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
 
     // Cancelled before it reached the spooler.
     const size_t submitted = spooler.submits.size();
-    rig.web->PrintPage(true);
-    rig.web->CancelPrinting();
+    rig.printer->PrintPage(true);
+    rig.printer->CancelPrinting();
     PumpFor(500);
     ASSERT_FALSE(outcomes.list.empty());
     EXPECT_FALSE(outcomes.list.back().ok);
@@ -310,9 +305,9 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
     rig.Eval("setTimeout(function () { var end = Date.now() + 1500; while (Date.now() < end) {} }, 0)");
     PumpFor(200);
     const size_t outcomesBefore = outcomes.list.size();
-    rig.web->PrintPage(true);
+    rig.printer->PrintPage(true);
     wxTheApp->ProcessPendingEvents();  // the job starts: its script waits for the busy page
-    rig.web->CancelPrinting();
+    rig.printer->CancelPrinting();
     PumpUntil([&] { return outcomes.list.size() > outcomesBefore; }, 5000);
     PumpFor(2500);
     EXPECT_EQ("1.5", rig.Eval("document.documentElement.style.zoom"));

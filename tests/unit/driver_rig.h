@@ -42,7 +42,7 @@ struct DriverRig {
         RestorePrinterPending = true;
         LastErrorCode = 0;
         ErrorLog::SetProgramDirectory(wxString::FromUTF8(tmp.path()) + "/");
-        driver = std::make_unique<PrintJobDriver>(setup, launch, browser, ui);
+        driver = std::make_unique<PrintJobDriver>(setup, launch, browser, browser, ui);
         driver->SetClock([this] { return now; });
     }
     ~DriverRig()

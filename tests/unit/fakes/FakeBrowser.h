@@ -1,15 +1,17 @@
 #pragma once
-// A browser control for driver tests: records every call, and lets the test play the engine's
-// part by firing print outcomes (at once inside PrintPage, or later).
+// A browser control and page printer for driver tests: records every call of both in one list,
+// and lets the test play the engine's part by firing print outcomes (at once inside PrintPage,
+// or later).
 //
 //   FakeBrowser browser;
-//   PrintJobDriver driver(setup, launch, browser, ui);   // installs itself as print listener
+//   PrintJobDriver driver(setup, launch, browser, browser, ui);   // adds itself as print listener
 //   driver.LoadForPrint("/tmp/a.html");
 //   EXPECT_EQ(browser.loads.back(), "/tmp/a.html");
 //   ... driver.OnLoadFinished();                          // the engine finished loading
 //   browser.FinishPrint();                                // the job reached the spooler
 //   browser.FinishPrint(false, ErrJobRefused, "refused"); // or failed
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -17,7 +19,7 @@
 
 #include "core/Browser.h"
 
-class FakeBrowser : public Browser {
+class FakeBrowser : public Browser, public PagePrinter {
 public:
     // Every call in order: "LoadUri <uri>", "StopLoading", "ReplaceTitle <name>",
     // "SetPageSettings", "PrintPage", "CancelPrinting".
@@ -29,7 +31,7 @@ public:
     int cancels = 0;          // CancelPrinting calls
     int stops = 0;            // StopLoading calls
     int unfinishedPrints = 0; // prints whose outcome has not been fired yet
-    PrintListener* listener = nullptr;
+    std::vector<PrintListener*> listeners;
 
     // When set, PrintPage reports this outcome at once (inside the call).
     bool immediateOutcome = false;
@@ -77,7 +79,11 @@ public:
         calls.push_back("CancelPrinting");
         ++cancels;
     }
-    void SetPrintListener(PrintListener* l) override { listener = l; }
+    void AddPrintListener(PrintListener* l) override { listeners.push_back(l); }
+    void RemovePrintListener(PrintListener* l) override
+    {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), l), listeners.end());
+    }
 
     // Reports the outcome of the oldest unfinished print to the listener.
     void FinishPrint(bool ok = true, int errorCode = 0, const wxString& message = wxString())
@@ -89,8 +95,9 @@ public:
         outcome.errorCode = errorCode;
         outcome.message = message;
         outcome.jobId = ok ? ++lastJobId_ : 0;
-        if (listener)
-            listener->OnPrintFinished(outcome);
+        const std::vector<PrintListener*> now = listeners;
+        for (PrintListener* l : now)
+            l->OnPrintFinished(outcome);
     }
 
     int CountCalls(const wxString& call) const

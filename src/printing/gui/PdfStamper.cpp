@@ -1,4 +1,4 @@
-#include "browser/PdfStamper.h"
+#include "printing/gui/PdfStamper.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,19 +64,10 @@ void DrawLine(cairo_t* cr, const wxString texts[3], const HeaderFooterValues& va
 
 }  // namespace
 
-PdfStamper::PdfStamper(const wxString texts[6], const HeaderFooterValues& values, const Margins& margins)
-    : values_(values), margins_(margins)
+bool PdfStamper::StampPdf(const wxString& pdf, const wxString texts[6], const HeaderFooterValues& values,
+                          const Margins& margins, wxString& error)
 {
-    for (int i = 0; i < 6; ++i)
-        texts_[i] = texts[i];
-}
-
-bool PdfStamper::HasText() const
-{
-    for (const auto& t : texts_)
-        if (!t.empty())
-            return true;
-    return false;
+    return Stamp(pdf, pdf, texts, values, margins, error);
 }
 
 double PdfStamper::FontSizeForMargin(double marginPt)
@@ -85,19 +76,9 @@ double PdfStamper::FontSizeForMargin(double marginPt)
     return size >= kMinFontPt ? size : 0.0;
 }
 
-int PdfStamper::PageCount(const wxString& pdf)
-{
-    try {
-        QPDF doc;
-        doc.setSuppressWarnings(true);
-        doc.processFile(pdf.fn_str());
-        return int(QPDFPageDocumentHelper(doc).getAllPages().size());
-    } catch (const std::exception&) {
-        return -1;
-    }
-}
-
-bool PdfStamper::Stamp(const wxString& inPdf, const wxString& outPdf, wxString& error, int* pageCount)
+bool PdfStamper::Stamp(const wxString& inPdf, const wxString& outPdf, const wxString texts[6],
+                       const HeaderFooterValues& stampValues, const Margins& margins, wxString& error,
+                       int* pageCount)
 {
     const wxString overlayPath = outPdf + ".overlay.pdf";
     const wxString tmpOut = outPdf + ".part";
@@ -134,16 +115,16 @@ bool PdfStamper::Stamp(const wxString& inPdf, const wxString& outPdf, wxString& 
             return false;
         }
         cairo_t* cr = cairo_create(surface);
-        HeaderFooterValues values = values_;
+        HeaderFooterValues values = stampValues;
         values.pageCount = count;
         for (int i = 0; i < count; ++i) {
             const PageBox& b = boxes[i];
             cairo_pdf_surface_set_size(surface, b.width, b.height);
             values.page = i + 1;
             cairo_set_source_rgb(cr, 0, 0, 0);
-            const double x0 = margins_.left, x1 = b.width - margins_.right;
-            DrawLine(cr, &texts_[0], values, x0, x1, 0.0, margins_.top);
-            DrawLine(cr, &texts_[3], values, x0, x1, b.height - margins_.bottom, margins_.bottom);
+            const double x0 = margins.left, x1 = b.width - margins.right;
+            DrawLine(cr, &texts[0], values, x0, x1, 0.0, margins.top);
+            DrawLine(cr, &texts[3], values, x0, x1, b.height - margins.bottom, margins.bottom);
             cairo_show_page(cr);
         }
         cairo_destroy(cr);

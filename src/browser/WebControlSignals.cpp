@@ -1,0 +1,184 @@
+// The engine's signals of wxWebControl: one named handler per signal, all connected in
+// ConnectSignals when the control is made. Each handler forwards to the control's inside
+// (WebControlImpl.h) or answers the engine itself.
+#include "browser/WebControlImpl.h"
+
+#include "browser/BrowserEngine.h"
+
+using namespace webcontrol;
+
+namespace {
+
+using Impl = wxWebControl::Impl;
+
+Impl* ImplOf(gpointer data)
+{
+    return static_cast<Impl*>(data);
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+void dom_content_message_cb(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    ImplOf(data)->OnDomContentMessage(result);
+}
+
+void selection_message_cb(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+{
+    JSCValue* v = webkit_javascript_result_get_js_value(result);
+    ImplOf(data)->UpdateEditState(v ? jsc_value_to_int32(v) : 0);
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    ImplOf(data)->OnLoadChanged(event);
+}
+
+gboolean load_failed_cb(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data)
+{
+    return ImplOf(data)->OnLoadFailed(uri, error);
+}
+
+void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
+{
+    ImplOf(data)->OnWebProcessTerminated();
+}
+
+void resource_failed_cb(WebKitWebResource* resource, GError* error, gpointer data)
+{
+    ImplOf(data)->OnSubresourceFailed(resource, error);
+}
+
+void resource_load_started_cb(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer data)
+{
+    g_signal_connect(resource, "failed", G_CALLBACK(resource_failed_cb), data);
+}
+
+void uri_changed_cb(WebKitWebView* view, GParamSpec*, gpointer data)
+{
+    const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
+    ImplOf(data)->Send(wxEVT_WEB_LOCATIONCHANGE, [&](wxWebEvent& e) { e.SetString(uri); });
+}
+
+void title_changed_cb(WebKitWebView* view, GParamSpec*, gpointer data)
+{
+    const wxString title = FromUtf8(webkit_web_view_get_title(view));
+    ImplOf(data)->Send(wxEVT_WEB_TITLECHANGE, [&](wxWebEvent& e) { e.SetString(title); });
+}
+
+wxString LinkOf(WebKitHitTestResult* hit)
+{
+    return webkit_hit_test_result_context_is_link(hit) ? FromUtf8(webkit_hit_test_result_get_link_uri(hit))
+                                                       : wxString();
+}
+
+void mouse_target_changed_cb(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data)
+{
+    Impl* impl = ImplOf(data);
+    const wxString link = LinkOf(hit);
+    if (link == impl->hoverLink)
+        return;
+    impl->hoverLink = link;
+    impl->Send(wxEVT_WEB_STATUSTEXT, [&](wxWebEvent& e) { e.SetString(link); });
+}
+
+gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer data)
+{
+    Impl* impl = ImplOf(data);
+    const wxString link = LinkOf(hit);
+    if (!link.empty())
+        impl->contextLink = link;
+    // The frame shows its own menu; without a handler the engine's stands.
+    return impl->Send(wxEVT_WEB_SHOWCONTEXTMENU, [&](wxWebEvent& e) { e.SetHref(link); });
+}
+
+gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data)
+{
+    Impl* impl = ImplOf(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && impl->popupsBlocked) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(rd))
+        return FALSE;
+    WebKitURIResponse* resp = webkit_response_policy_decision_get_response(rd);
+    const wxString mime = FromUtf8(webkit_uri_response_get_mime_type(resp));
+    wxWebEvent ev(wxEVT_WEB_SHOULDHANDLECONTENT, impl->self->GetId());
+    ev.SetEventObject(impl->self);
+    ev.SetContentType(mime);
+    if (!impl->self->GetEventHandler()->ProcessEvent(ev))
+        return FALSE;  // the engine's own decision
+    if (ev.GetShouldHandle())
+        return FALSE;
+    webkit_policy_decision_download(decision);
+    return TRUE;
+}
+
+GtkWidget* create_cb(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
+{
+    Impl* impl = ImplOf(data);
+    if (!impl->popupsBlocked) {
+        WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+        const char* uri = req ? webkit_uri_request_get_uri(req) : nullptr;
+        if (uri && *uri)
+            impl->self->LoadUri(FromUtf8(uri));
+    }
+    return nullptr;
+}
+
+// Unattended: never wait for an answer. Leaving a page is allowed, questions are answered no,
+// prompts get no text.
+gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+{
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        break;
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
+
+gboolean permission_request_cb(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
+{
+    webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+void download_started_cb(WebKitWebContext*, WebKitDownload* download, gpointer data)
+{
+    ImplOf(data)->OnDownloadStarted(download);
+}
+
+}  // namespace
+
+void wxWebControl::Impl::ConnectSignals()
+{
+    g_signal_connect(content, "script-message-received::velloxDom", G_CALLBACK(dom_content_message_cb), this);
+    g_signal_connect(content, "script-message-received::velloxSelection", G_CALLBACK(selection_message_cb),
+                     this);
+
+    g_signal_connect(view, "load-changed", G_CALLBACK(load_changed_cb), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(load_failed_cb), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+    g_signal_connect(view, "resource-load-started", G_CALLBACK(resource_load_started_cb), this);
+    g_signal_connect(view, "notify::uri", G_CALLBACK(uri_changed_cb), this);
+    g_signal_connect(view, "notify::title", G_CALLBACK(title_changed_cb), this);
+    g_signal_connect(view, "mouse-target-changed", G_CALLBACK(mouse_target_changed_cb), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(context_menu_cb), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+    g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog_cb), nullptr);
+    g_signal_connect(view, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
+
+    downloadHandler =
+        g_signal_connect(BrowserEngine::GetContext(), "download-started", G_CALLBACK(download_started_cb), this);
+}

@@ -1,0 +1,369 @@
+// The PDF renderer of wxWebControl: each render waits for the end of the current load, gives the
+// document's root the print zoom, prints it through GTK's "Print to File" backend with the
+// request's paper and margins, and gives the document its own zoom back.
+#include "browser/WebControlImpl.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <gtk/gtk.h>
+
+#include "browser/BrowserEngine.h"
+#include "browser/PrintZoom.h"
+#include "core/ErrorCodes.h"
+#include "printing/gui/PdfPages.h"
+
+using namespace webcontrol;
+
+namespace {
+
+using JobCtx = std::pair<wxWebControl::Impl*, std::shared_ptr<RenderJob>>;
+using JsCtx = std::pair<wxWebControl::Impl*, std::shared_ptr<RenderJob>*>;
+
+bool LooksLikePdf(const wxString& path, wxString& why)
+{
+    FILE* f = fopen(path.fn_str(), "rb");
+    if (!f) {
+        why = "the engine wrote no PDF";
+        return false;
+    }
+    char head[5] = {0};
+    const size_t n = fread(head, 1, 5, f);
+    fseek(f, 0, SEEK_END);
+    const long size = ftell(f);
+    fclose(f);
+    if (n < 5 || memcmp(head, "%PDF-", 5) != 0 || size < 64) {
+        why = "the engine's PDF is empty or incomplete";
+        return false;
+    }
+    return true;
+}
+
+// The document's file name: the last segment of its path, unescaped.
+wxString DocumentNameOf(const wxString& uri)
+{
+    wxString path = uri;
+    GUri* u = g_uri_parse(uri.utf8_str(), G_URI_FLAGS_NONE, nullptr);
+    if (u) {
+        path = FromUtf8(g_uri_get_path(u));
+        g_uri_unref(u);
+        char* unescaped = g_uri_unescape_string(path.utf8_str(), nullptr);
+        if (unescaped) {
+            path = FromUtf8(unescaped);
+            g_free(unescaped);
+        }
+    }
+    const int slash = path.Find('/', true);
+    if (slash != wxNOT_FOUND)
+        path = path.Mid(slash + 1);
+    return path;
+}
+
+// The paper of a request in inches, turned as it prints; without one, the locale's paper.
+void JobPaperInches(const RenderJob& job, double& w, double& h)
+{
+    w = job.request.paperWidth;
+    h = job.request.paperHeight;
+    if (w > 0 && h > 0)
+        return;
+    GtkPaperSize* def = gtk_paper_size_new(nullptr);
+    w = gtk_paper_size_get_width(def, GTK_UNIT_INCH);
+    h = gtk_paper_size_get_height(def, GTK_UNIT_INCH);
+    gtk_paper_size_free(def);
+    if (job.request.landscape != (w > h))
+        std::swap(w, h);
+}
+
+}  // namespace
+
+// --- the public operations --------------------------------------------------------------------
+
+int wxWebControl::Render(const RenderRequest& request, Done done)
+{
+    if (!m_view) {
+        RenderResult r;
+        r.errorCode = ErrPrintFailed;
+        r.message = "the engine did not start";
+        if (done)
+            done(r);
+        return 0;
+    }
+    auto job = std::make_shared<RenderJob>();
+    job->id = ++m_impl->nextJob;
+    job->request = request;
+    job->done = std::move(done);
+    job->url = GetCurrentURI();
+    m_impl->jobs.push_back(job);
+    m_impl->ScheduleJobs();
+    return job->id;
+}
+
+void wxWebControl::CancelRender(int id)
+{
+    for (const auto& job : m_impl->jobs) {
+        if (job->id == id) {
+            const std::shared_ptr<RenderJob> keep = job;
+            keep->cancelled = true;
+            m_impl->FinishJob(keep, nullptr);
+            return;
+        }
+    }
+}
+
+// --- the queue --------------------------------------------------------------------------------
+
+void wxWebControl::Impl::ScheduleJobs()
+{
+    if (jobScheduled || jobs.empty())
+        return;
+    jobScheduled = true;
+    self->CallAfter([this] {
+        jobScheduled = false;
+        RunJobs();
+    });
+}
+
+void wxWebControl::Impl::RunJobs()
+{
+    while (!jobs.empty()) {
+        std::shared_ptr<RenderJob> job = jobs.front();
+        if (job->stage != RenderJob::Stage::Queued)
+            return;  // the active one goes on
+        if (loading)
+            return;  // rendered once the document has finished loading
+        if (loadFailed || stopped) {
+            const int code = loadFailed ? (loadFailCode ? loadFailCode : ErrLoadFailed) : ErrPrintFailed;
+            FailJob(job, code, loadFailed ? "the document did not load"
+                                          : "loading was stopped before the document finished");
+            continue;
+        }
+        StartJob(job);
+        return;
+    }
+}
+
+void wxWebControl::Impl::FailActiveJob(int code, const wxString& message)
+{
+    for (auto& job : jobs) {
+        if (job->stage == RenderJob::Stage::Scripting || job->stage == RenderJob::Stage::Rendering) {
+            const std::shared_ptr<RenderJob> keep = job;
+            FailJob(keep, code, message);
+            return;
+        }
+    }
+}
+
+// --- one render -------------------------------------------------------------------------------
+
+void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
+{
+    const PageSettings& p = job->request.page;
+    JobPaperInches(*job, job->paperWidth, job->paperHeight);
+    const double w = job->paperWidth, h = job->paperHeight;
+    const double contentPt = (w - p.left - p.right) * 72.0;
+    const double contentHeightPt = (h - p.top - p.bottom) * 72.0;
+    if (contentPt < 8 || contentHeightPt < 8) {
+        FailJob(job, ErrPrintFailed, "the margins leave no room on the page");
+        return;
+    }
+
+    job->stage = RenderJob::Stage::Scripting;
+    job->generation = generation;
+    if (job->url.empty())
+        job->url = self->GetCurrentURI();
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "f", "d", PrintZoomFactor(contentPt));
+    const char body[] =
+        "var e = document.documentElement;"
+        "var t = String(document.title || '');"
+        "if (!e) return [t, '', ''];"
+        "var old = [t, e.style.getPropertyValue('zoom'), e.style.getPropertyPriority('zoom')];"
+        "e.style.setProperty('zoom', String(f), 'important');"
+        "return old;";
+    auto* holder = new std::shared_ptr<RenderJob>(job);
+    auto* ctx = new JsCtx(this, holder);
+    webkit_web_view_call_async_javascript_function(
+        view, body, -1, g_variant_dict_end(&dict), kWorld, nullptr, nullptr,
+        [](GObject* src, GAsyncResult* res, gpointer data) {
+            auto* c = static_cast<JsCtx*>(data);
+            std::shared_ptr<RenderJob> job = *c->second;
+            Impl* impl = job->stage == RenderJob::Stage::Done ? nullptr : c->first;
+            delete c->second;
+            delete c;
+            GError* err = nullptr;
+            JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+            if (v && jsc_value_is_array(v)) {
+                auto item = [v](int i) {
+                    JSCValue* x = jsc_value_object_get_property_at_index(v, i);
+                    char* s = jsc_value_to_string(x);
+                    wxString r = FromUtf8(s);
+                    g_free(s);
+                    g_object_unref(x);
+                    return r;
+                };
+                job->title = item(0);
+                job->oldZoom = item(1);
+                job->oldZoomPriority = item(2);
+                job->zoomApplied = true;
+            }
+            if (v)
+                g_object_unref(v);
+            if (err)
+                g_error_free(err);
+            if (impl && !job->cancelled && (impl->loading || impl->generation != job->generation))
+                impl->RequeueJob(job);
+            else if (impl && !job->cancelled)
+                impl->RenderJobToPdf(job);
+            else
+                RestoreZoomIn(WEBKIT_WEB_VIEW(src), *job);  // cancelled while the script ran
+        },
+        ctx);
+}
+
+// The page went on to another document while the job's script ran (a script's redirect): the job
+// waits for that document and renders it, with its own title, address and zoom.
+void wxWebControl::Impl::RequeueJob(const std::shared_ptr<RenderJob>& job)
+{
+    if (committedGeneration == job->generation)
+        RestoreZoom(job);  // the old document is still shown (the new one may never come)
+    job->zoomApplied = false;
+    job->title.clear();
+    job->url.clear();
+    job->stage = RenderJob::Stage::Queued;
+    ScheduleJobs();
+}
+
+// Gives the document back the zoom it had before the render, once; nothing for a view that is
+// being destroyed.
+void wxWebControl::Impl::RestoreZoomIn(WebKitWebView* view, RenderJob& job)
+{
+    if (!view || !job.zoomApplied || !g_object_get_data(G_OBJECT(view), "vellox-alive"))
+        return;
+    job.zoomApplied = false;
+    GVariantDict dict;
+    g_variant_dict_init(&dict, nullptr);
+    g_variant_dict_insert(&dict, "z", "s", (const char*)job.oldZoom.utf8_str());
+    g_variant_dict_insert(&dict, "p", "s", (const char*)job.oldZoomPriority.utf8_str());
+    webkit_web_view_call_async_javascript_function(
+        view,
+        "var e = document.documentElement; if (!e) return;"
+        "if (z) e.style.setProperty('zoom', z, p); else e.style.removeProperty('zoom');",
+        -1, g_variant_dict_end(&dict), kWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void wxWebControl::Impl::RenderJobToPdf(const std::shared_ptr<RenderJob>& job)
+{
+    job->stage = RenderJob::Stage::Rendering;
+    const PageSettings& p = job->request.page;
+    const double w = job->paperWidth, h = job->paperHeight;
+    // A landscape page is given as portrait paper with its sides exchanged: GTK lays out
+    // landscape wrongly when the margins are not symmetric.
+    GtkPaperSize* paper = gtk_paper_size_new_custom("vellox", "vellox", w * 25.4, h * 25.4, GTK_UNIT_MM);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size(setup, paper);
+    gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_left_margin(setup, p.left * 25.4, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(setup, p.right * 25.4, GTK_UNIT_MM);
+    gtk_page_setup_set_top_margin(setup, p.top * 25.4, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(setup, p.bottom * 25.4, GTK_UNIT_MM);
+    gtk_paper_size_free(paper);
+
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+    gchar* uri = g_filename_to_uri(job->request.pdfPath.fn_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set_n_copies(settings, 1);
+    gtk_print_settings_set_collate(settings, FALSE);
+    gtk_print_settings_set_orientation(settings, GTK_PAGE_ORIENTATION_PORTRAIT);
+
+    BrowserEngine::KeepPrintFilesOutOfRecentFiles();
+    job->op = webkit_print_operation_new(view);
+    webkit_print_operation_set_print_settings(job->op, settings);
+    webkit_print_operation_set_page_setup(job->op, setup);
+    g_object_unref(settings);
+    g_object_unref(setup);
+
+    auto* ctx = new JobCtx(this, job);
+    g_signal_connect(job->op, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError* e, gpointer d) {
+                         auto* c = static_cast<JobCtx*>(d);
+                         if (!c->second->printError && e)
+                             c->second->printError = g_error_copy(e);
+                     }),
+                     ctx);
+    g_signal_connect_data(
+        job->op, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer d) {
+            auto* c = static_cast<JobCtx*>(d);
+            std::shared_ptr<RenderJob> job = c->second;
+            job->opFinished = true;
+            if (job->stage == RenderJob::Stage::Rendering && !job->cancelled)
+                c->first->Rendered(job);
+            if (job->op) {
+                g_object_unref(job->op);
+                job->op = nullptr;
+            }
+        }),
+        ctx, [](gpointer d, GClosure*) { delete static_cast<JobCtx*>(d); }, GConnectFlags(0));
+    webkit_print_operation_print(job->op);
+}
+
+void wxWebControl::Impl::Rendered(const std::shared_ptr<RenderJob>& job)
+{
+    RestoreZoom(job);
+    if (job->printError) {
+        const bool io = job->printError->domain == G_IO_ERROR || job->printError->domain == G_FILE_ERROR;
+        FailJob(job, io ? ErrPdfWrite : ErrPrintFailed, FromUtf8(job->printError->message));
+        return;
+    }
+    wxString why;
+    if (!LooksLikePdf(job->request.pdfPath, why)) {
+        FailJob(job, ErrPdfWrite, why);
+        return;
+    }
+    RenderResult r;
+    r.pageCount = PdfPageCount(job->request.pdfPath);
+    r.title = job->title;
+    r.url = job->url;
+    r.documentName = DocumentNameOf(job->url);
+    FinishJob(job, &r);
+}
+
+void wxWebControl::Impl::FailJob(const std::shared_ptr<RenderJob>& job, int code, const wxString& message)
+{
+    RenderResult r;
+    r.errorCode = code;
+    r.message = message;
+    r.title = job->title;
+    r.url = job->url;
+    FinishJob(job, &r);
+}
+
+void wxWebControl::Impl::FinishJob(const std::shared_ptr<RenderJob>& job, const RenderResult* result)
+{
+    if (job->stage == RenderJob::Stage::Done)
+        return;
+    job->stage = RenderJob::Stage::Done;
+    RestoreZoom(job);  // a job cancelled or failed while the page carried the print zoom
+    if (job->printError) {
+        g_error_free(job->printError);
+        job->printError = nullptr;
+    }
+    if (job->op && job->opFinished) {
+        // A running operation is released when it finishes; its handlers hold the job.
+        g_object_unref(job->op);
+        job->op = nullptr;
+    }
+    for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+        if (*it == job) {
+            jobs.erase(it);
+            break;
+        }
+    }
+    DocumentRenderer::Done done = std::move(job->done);
+    job->done = nullptr;
+    if (result && done)
+        done(*result);
+    ScheduleJobs();
+}

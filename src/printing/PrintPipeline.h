@@ -1,0 +1,74 @@
+#pragma once
+// The road of one print: the browser renders the document to a PDF in a private folder, the
+// stamper draws the headers and footers into its margins, the spooler gets it with the job
+// ticket taken when the print started, and every print listener hears the outcome.
+//
+//   PdfStamper stamper;
+//   PrintPipeline printer(setup, *web, stamper, TheSpooler());
+//   printer.AddPrintListener(&driver);
+//   printer.SetPageSettings(page);
+//   printer.PrintPage(true);     // later: driver.OnPrintFinished(outcome)
+//
+// A print counts as a local job of the spooler (Spooler::BeginLocalJob) from PrintPage until its
+// outcome. The PDF's folder is removed once the spooler has the file or the print failed.
+
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "core/Browser.h"
+#include "printing/DocumentRenderer.h"
+#include "printing/HeaderFooterStamper.h"
+#include "spooler/Spooler.h"
+
+struct PrintSetup;
+
+// The name of every print's private folder under the temporary directory starts with this.
+constexpr const char* kPrintFolderPrefix = "vellox-print-";
+
+class PrintPipeline : public PagePrinter {
+public:
+    // setup is read at each PrintPage (job ticket, header and footer texts). Everything given
+    // must outlive the pipeline.
+    PrintPipeline(const PrintSetup& setup, DocumentRenderer& renderer, HeaderFooterStamper& stamper,
+                  Spooler& spooler);
+    // Prints still on their way end here, without an outcome.
+    ~PrintPipeline() override;
+    PrintPipeline(const PrintPipeline&) = delete;
+    PrintPipeline& operator=(const PrintPipeline&) = delete;
+
+    void SetPageSettings(const PageSettings& settings) override;
+    void PrintPage(bool silent) override;
+    void CancelPrinting() override;
+    void AddPrintListener(PrintListener* listener) override;
+    void RemovePrintListener(PrintListener* listener) override;
+
+    bool HasPageSettings() const { return hasPageSettings_; }
+    // Prints started and not finished yet.
+    size_t PrintsInFlight() const { return jobs_.size(); }
+
+    // The paper a print is laid out on, in inches and turned as it prints: the page settings'
+    // paper, or, when they name none, the paper the ticket's printer keeps; 0 by 0 when neither
+    // is known (the renderer then takes its own default paper).
+    static void PaperInches(const PageSettings& page, const JobTicket& ticket, double& width,
+                            double& height);
+
+private:
+    struct Job;
+
+    void Rendered(int jobId, const RenderResult& result);
+    void Fail(const std::shared_ptr<Job>& job, int code, const wxString& message);
+    void Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome);
+    std::shared_ptr<Job> Find(int jobId) const;
+
+    const PrintSetup& setup_;
+    DocumentRenderer& renderer_;
+    HeaderFooterStamper& stamper_;
+    Spooler& spooler_;
+    PageSettings pageSettings_;
+    bool hasPageSettings_ = false;
+    std::vector<std::shared_ptr<Job>> jobs_;
+    std::vector<PrintListener*> listeners_;
+    int nextJob_ = 0;
+};
