@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "spooler/CupsConnection.h"
 #include "spooler/Spooler.h"
 
 // The CUPS scheduler as it is: its printers, its default printer, each printer's defaults as the
@@ -11,7 +12,7 @@
 // Every request uses a connection of its own with a time-out, so a scheduler that accepts and
 // never answers costs a few seconds, not minutes; after such a time-out the same server is not
 // asked again for a short while. The server is the one libcups names (CUPS_SERVER, client.conf).
-class CupsSpooler : public Spooler {
+class CupsSpooler : public Spooler, private ConnectionPolicy {
 public:
     CupsSpooler();
 
@@ -55,9 +56,10 @@ private:
     QueryResult Query(const wxString& printer, PrinterCapabilities& caps, DeviceSettings& defaults);
     QueryResult FetchPrinter(const wxString& printer, PrinterAnswer& answer);
 
-    friend class CupsConnection;
-    bool ServerCoolingDown(const std::string& server);
-    void NoteTimeout(const std::string& server);
+    double TimeoutSeconds() const override;
+    bool ServerCoolingDown(const std::string& server) override;
+    // Also forgets the cached answers of that server.
+    void NoteTimeout(const std::string& server) override;
 
     double timeoutSeconds_ = 3.0;
     double cacheSeconds_ = 1.0;
