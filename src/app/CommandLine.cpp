@@ -17,11 +17,6 @@ wxString DirectoryPart(const wxString& path)
     return slash == 0 ? wxString("/") : path.Left(slash);
 }
 
-wxString WithSlash(const wxString& dir)
-{
-    return dir.EndsWith("/") ? dir : dir + "/";
-}
-
 bool IsOptionWord(const wxString& word) { return word.StartsWith("/"); }
 
 bool IsConfigWord(const wxString& word)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/FileNames.h"
 #include "core/TextFile.h"
 
 namespace {
@@ -17,13 +18,6 @@ wxString g_programDirectory;
 const char* const kLogName = "errorlog.txt";
 const size_t kMaxLines = 3000;
 const size_t kTrimLines = 100;
-
-wxString WithSlash(const wxString& dir)
-{
-    if (dir.empty() || dir.EndsWith("/"))
-        return dir;
-    return dir + "/";
-}
 
 bool IsWritableDirectory(const wxString& dir)
 {

@@ -27,6 +27,41 @@ bool StatPath(const wxString& path, struct stat& st)
 }
 }  // namespace
 
+wxString WithSlash(const wxString& dir)
+{
+    return dir.empty() || dir.EndsWith("/") ? dir : dir + "/";
+}
+
+wxString JoinPath(const wxString& dir, const wxString& name)
+{
+    return WithSlash(dir) + name;
+}
+
+bool PercentDecode(const wxString& text, wxString& decoded)
+{
+    std::string bytes;
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const char* s = utf8.data();
+    for (size_t i = 0; s[i]; ++i) {
+        if (s[i] == '%' && s[i + 1] && s[i + 2]) {
+            const int hi = HexValue(wxUniChar(s[i + 1])), lo = HexValue(wxUniChar(s[i + 2]));
+            if (hi >= 0 && lo >= 0) {
+                bytes.push_back(char(hi * 16 + lo));
+                i += 2;
+                continue;
+            }
+        }
+        bytes.push_back(s[i]);
+    }
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    const wxString result = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (result.empty() && !bytes.empty())
+        return false;
+    decoded = result;
+    return true;
+}
+
 wxString FileUrlToPath(const wxString& url)
 {
     if (url.length() < 5 || url.Left(5).CmpNoCase("file:") != 0)
@@ -45,21 +80,8 @@ wxString FileUrlToPath(const wxString& url)
     size_t cut = rest.find_first_of("?#");
     if (cut != wxString::npos)
         rest = rest.Left(cut);
-    std::string bytes;
-    const wxScopedCharBuffer utf8 = rest.utf8_str();
-    const char* s = utf8.data();
-    for (size_t i = 0; s[i]; ++i) {
-        if (s[i] == '%' && s[i + 1] && s[i + 2]) {
-            int hi = HexValue(wxUniChar(s[i + 1])), lo = HexValue(wxUniChar(s[i + 2]));
-            if (hi >= 0 && lo >= 0) {
-                bytes.push_back(char(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.push_back(s[i]);
-    }
-    return wxString::FromUTF8(bytes.data(), bytes.size());
+    wxString path;
+    return PercentDecode(rest, path) ? path : wxString();
 }
 
 bool IsLoadableName(const wxString& name)

@@ -8,6 +8,15 @@ bool HasSuffixNoCase(const wxString& name, const wxString& suffix);
 // an existing file that is not a directory; every other name (plain paths included) always.
 bool IsLoadableName(const wxString& name);
 
+// dir with a "/" at its end; the empty string (the working directory) stays empty.
+wxString WithSlash(const wxString& dir);
+// dir and name joined by one "/"; an empty dir gives name alone.
+wxString JoinPath(const wxString& dir, const wxString& name);
+
+// text with its "%XX" escapes decoded as UTF-8 bytes ("b%20c" -> "b c"; a "%" not followed by two
+// hex digits stays as it is). False when the decoded bytes are not UTF-8 or hold a zero byte.
+bool PercentDecode(const wxString& text, wxString& decoded);
+
 // The local path of a "file:" URL ("file:///a/b%20c" → "/a/b c"); empty when it is not one or
 // names another host.
 wxString FileUrlToPath(const wxString& url);

@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "core/FileWriting.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -204,48 +206,18 @@ bool WriteTextLines(const wxString& path, const std::vector<TextLine>& lines)
     }
 
     const std::string target = path.utf8_str().data();
-    // Keep the permissions of the file being replaced.
-    mode_t mode = 0666;
+    // Keep the permissions of the file being replaced; a new file gets what creating it would.
+    mode_t mode;
     struct stat st;
-    bool existed = ::stat(target.c_str(), &st) == 0;
-    if (existed) {
+    if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return false;
         mode = st.st_mode & 07777;
-    }
-
-    std::string temp = target + ".XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < out.size()) {
-        ssize_t put = ::write(fd, out.data() + done, out.size() - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-        } else {
-            done += size_t(put);
-        }
-    }
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (existed)
-        ::fchmod(fd, mode);
-    else {
-        mode_t mask = ::umask(0);
+    } else {
+        const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        mode = 0666 & ~mask;
     }
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(name.data(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(name.data());
-    return ok;
+    ReplacingFile file(target);
+    return file.Open() && file.Write(out) && file.Commit(mode);
 }

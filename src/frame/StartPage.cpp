@@ -1,11 +1,12 @@
 #include "frame/StartPage.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
 #include <wx/filename.h>
 
+#include "core/FileNames.h"
+#include "core/FileWriting.h"
 #include "frame/Version.h"
 
 namespace StartPage {
@@ -67,10 +68,7 @@ std::vector<wxString> Lines()
 
 wxString WriteToTemporaryFile()
 {
-    wxString dir = wxFileName::GetTempDir();
-    if (!dir.EndsWith("/"))
-        dir += "/";
-    wxCharBuffer pattern = (dir + "webXXXXXX.tmp").fn_str();
+    wxCharBuffer pattern = JoinPath(wxFileName::GetTempDir(), "webXXXXXX.tmp").fn_str();
     int fd = mkstemps(pattern.data(), 4);
     if (fd < 0)
         return wxString();
@@ -80,17 +78,7 @@ wxString WriteToTemporaryFile()
     for (const wxString& line : Lines())
         text << line << "\r\n";
     const wxScopedCharBuffer bytes = text.utf8_str();
-    const char* p = bytes.data();
-    size_t left = bytes.length();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        p += n;
-        left -= size_t(n);
-    }
+    (void)WriteAll(fd, bytes.data(), bytes.length());
     close(fd);
     // A file that could not be written completely is still loaded: it shows what it holds.
     return path;

@@ -15,6 +15,9 @@
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNames.h"
+#include "core/FileWriting.h"
+#include "core/Utf8.h"
 #include "core/UserInterface.h"
 #include "printing/PrintJobDriver.h"
 
@@ -22,32 +25,8 @@ namespace {
 
 const char* const kNoDirectory = "The specified directory does not exist.";
 
-wxString WithSlash(const wxString& dir)
-{
-    if (dir.EndsWith("/"))
-        return dir;
-    return dir + "/";
-}
-
-std::string Bytes(const wxString& s) { return std::string(s.utf8_str().data()); }
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
-}
-
-// Copies src to dst, replacing dst only once the copy is complete: the copy goes to a temporary
-// file beside dst that is renamed over it, so a failed copy leaves an older dst untouched.
+// Copies src to dst, replacing dst only once the copy is complete, so a failed copy leaves an
+// older dst untouched.
 bool CopyReplacing(const std::string& src, const std::string& dst)
 {
     const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
@@ -58,13 +37,8 @@ bool CopyReplacing(const std::string& src, const std::string& dst)
         ::close(in);
         return false;
     }
-    const size_t slash = dst.rfind('/');
-    std::string tmpl = (slash == std::string::npos ? std::string() : dst.substr(0, slash + 1)) +
-                       ".vellox-move-XXXXXX";
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    const int out = ::mkostemp(tmpName.data(), O_CLOEXEC);
-    if (out < 0) {
+    ReplacingFile out(dst, ".vellox-move-XXXXXX");
+    if (!out.Open()) {
         ::close(in);
         return false;
     }
@@ -80,23 +54,14 @@ bool CopyReplacing(const std::string& src, const std::string& dst)
         }
         if (got == 0)
             break;
-        if (!WriteAll(out, buf, size_t(got))) {
+        if (!out.Write(buf, size_t(got))) {
             ok = false;
             break;
         }
     }
     ::close(in);
-    if (ok)
-        (void)::fchmod(out, st.st_mode & 0777);  // keep the original's permissions where possible
-    if (ok)
-        ok = ::fsync(out) == 0;
-    if (::close(out) != 0)
-        ok = false;
-    if (ok)
-        ok = ::rename(tmpName.data(), dst.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmpName.data());
-    return ok;
+    // The original's permissions where possible.
+    return ok && out.Commit(st.st_mode & 0777);
 }
 
 }  // namespace
@@ -117,7 +82,7 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
                                             int& status, wxString* message)
 {
     const wxString dir = WithSlash(directory);
-    DIR* handle = directory.empty() ? nullptr : ::opendir(Bytes(dir).c_str());
+    DIR* handle = directory.empty() ? nullptr : ::opendir(Utf8(dir).c_str());
     if (!handle) {
         status = -1;
         if (message)
@@ -149,7 +114,7 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
             continue;
         const wxString path = dir + wname;
         struct stat st;
-        if (::stat(Bytes(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::stat(Utf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         FileStamp stamp;
         stamp.size = st.st_size;
@@ -177,18 +142,18 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
 bool DirectoryMonitor::DisposeOfPrintedFile(const wxString& path, const wxString& targetDirectory,
                                             bool move)
 {
-    const std::string source = Bytes(path);
+    const std::string source = Utf8(path);
     if (move) {
         // Moved into the folder it came from, the file would arrive again as a new one (or stay
         // as it is) and be printed at every look: it stays where it is, as a failed move.
         const wxString folder = path.BeforeLast('/');
         struct stat from {}, to {};
-        if (::stat(Bytes(folder.empty() ? wxString("/") : folder).c_str(), &from) == 0 &&
-            ::stat(Bytes(targetDirectory).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        if (::stat(Utf8(folder.empty() ? wxString("/") : folder).c_str(), &from) == 0 &&
+            ::stat(Utf8(targetDirectory).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
             from.st_ino == to.st_ino)
             return false;
         const wxString target = WithSlash(targetDirectory) + path.AfterLast('/').Lower();
-        const std::string dest = Bytes(target);
+        const std::string dest = Utf8(target);
         if (::rename(source.c_str(), dest.c_str()) == 0)
             return true;
         // Another file system (or a rename refused): copy, then delete the original.

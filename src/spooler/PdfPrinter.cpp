@@ -11,6 +11,8 @@
 #include <string>
 
 #include "core/ErrorCodes.h"
+#include "core/FileNames.h"
+#include "core/FileWriting.h"
 
 namespace {
 
@@ -31,31 +33,6 @@ const CommonPaper kPapers[] = {
 };
 constexpr int kDefaultPaper = 2;  // A4
 
-int HexValue(wxUniChar c)
-{
-    if (c >= '0' && c <= '9') return int(c.GetValue() - '0');
-    if (c >= 'a' && c <= 'f') return int(c.GetValue() - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return int(c.GetValue() - 'A' + 10);
-    return -1;
-}
-
-// "%20" and the like of a URL path, decoded as UTF-8 (left as it is when that fails).
-wxString PercentDecoded(const wxString& text)
-{
-    std::string bytes;
-    for (size_t i = 0; i < text.length(); ++i) {
-        if (text[i] == '%' && i + 2 < text.length() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            bytes += char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += std::string(wxString(text[i]).utf8_str().data());
-        }
-    }
-    wxString decoded = wxString::FromUTF8(bytes.c_str());
-    return decoded.empty() && !bytes.empty() ? text : decoded;
-}
-
 // The last path component of a file name or URL, without its extension.
 wxString DocumentStem(const wxString& document)
 {
@@ -68,7 +45,9 @@ wxString DocumentStem(const wxString& document)
             path = path.Left(size_t(cut));
         while (path.EndsWith("/"))
             path.RemoveLast();
-        path = PercentDecoded(path);
+        wxString decoded;
+        if (PercentDecode(path, decoded))  // else the name as it is
+            path = decoded;
     }
     while (path.length() > 1 && (path.EndsWith("/") || path.EndsWith("\\")))
         path.RemoveLast();
@@ -231,18 +210,10 @@ int PdfPrinter::Submit(const JobTicket& ticket, const wxString& pdfPath, int& er
         }
         if (got == 0)
             break;
-        const char* p = buffer;
-        while (got > 0) {
-            const ssize_t put = ::write(out, p, size_t(got));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                const int err = errno;
-                discard();
-                return fail(ErrPdfWrite, "cannot write in " + dir + ": " + ErrnoText(err));
-            }
-            p += put;
-            got -= put;
+        if (!WriteAll(out, buffer, size_t(got))) {
+            const int err = errno;
+            discard();
+            return fail(ErrPdfWrite, "cannot write in " + dir + ": " + ErrnoText(err));
         }
     }
     if (::fsync(out) != 0 || ::close(out) != 0) {
@@ -265,7 +236,7 @@ int PdfPrinter::Submit(const JobTicket& ticket, const wxString& pdfPath, int& er
                 discard();
         }
         if (rc == 0) {
-            lastWritten_ = (outputDir_.empty() ? wxString() : outputDir_ + (outputDir_.EndsWith("/") ? "" : "/")) + candidate;
+            lastWritten_ = JoinPath(outputDir_, candidate);
             return nextJobId_++;
         }
         if (errno != EEXIST) {
