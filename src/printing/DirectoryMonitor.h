@@ -38,7 +38,6 @@ public:
     // occurs in extensions, letter case included.
     static bool HasMonitoredExtension(const wxString& fileName, const wxString& extensions);
 
-    const wxString& IncomingFile() const { return incomingFile_; }
     bool Running() const { return running_; }
 
 private:

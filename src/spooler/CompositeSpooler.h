@@ -32,7 +32,6 @@ public:
                wxString& reason) override;
 
     void SetPdfOutputDir(const wxString& dir) override { pdf_.SetPdfOutputDir(dir); }
-    PdfPrinter& Pdf() { return pdf_; }
     Spooler& Server() { return *server_; }
 
     // Forgets the process's own choices (default printer and device settings).

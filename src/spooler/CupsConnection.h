@@ -54,7 +54,6 @@ public:
 
     // A failure of the transport rather than an answer of the scheduler.
     bool TransportFailed() const;
-    bool TimedOut() const { return timedOut_; }
 
     // Tells the policy when the last exchange timed out; call after using http() directly.
     void Check();

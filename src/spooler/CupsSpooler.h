@@ -34,10 +34,6 @@ public:
     // Whether the scheduler answers at all (connects and answers one request).
     bool SchedulerReachable();
 
-    // Seconds a connection waits for the scheduler (connecting, and each wait for data).
-    void SetTimeoutSeconds(double seconds) { timeoutSeconds_ = seconds; }
-    // Seconds the answers about one printer are reused (0: ask every time).
-    void SetCacheSeconds(double seconds) { cacheSeconds_ = seconds; }
     // Forgets cached printer answers and remembered time-outs.
     void ForgetCachedAnswers();
 

@@ -21,7 +21,6 @@ public:
                wxString& reason) override;
 
     void SetPdfOutputDir(const wxString& dir) override { outputDir_ = dir; }
-    const wxString& OutputDir() const { return outputDir_; }
 
     // The file name a job gets before numbering: the document's last path component without
     // its extension, else the title, else "document"; unsafe characters replaced, ".pdf" added.

@@ -28,7 +28,6 @@ public:
     void Release();
 
     bool Running() const { return pid_ > 0; }
-    const std::string& DisplayName() const { return display_; }
 
 private:
     pid_t pid_ = -1;
