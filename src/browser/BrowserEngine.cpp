@@ -24,7 +24,6 @@ struct EngineState {
     std::vector<wxString> pluginDirectories;
     bool ok = false;
     WebKitWebContext* context = nullptr;
-    std::function<void()> exitHook;
 };
 
 EngineState& State()
@@ -211,18 +210,3 @@ bool BrowserEngine::StartEngine(const wxString& engineDirectory)
     return true;
 }
 
-void BrowserEngine::SetExitMainLoopHook(std::function<void()> hook)
-{
-    State().exitHook = std::move(hook);
-}
-
-void BrowserEngine::ExitMainLoop()
-{
-    EngineState& s = State();
-    if (s.exitHook) {
-        s.exitHook();
-        return;
-    }
-    if (wxTheApp)
-        wxTheApp->ExitMainLoop();
-}

@@ -32,11 +32,6 @@ public:
     // nullptr before a successful start-up.
     static WebKitWebContext* GetContext();
 
-    // Asks the application to leave its main loop (the end of a silent run after a load
-    // failure). The application installs its own; without one, wxTheApp->ExitMainLoop() runs.
-    static void SetExitMainLoopHook(std::function<void()> hook);
-    static void ExitMainLoop();
-
     // The temporary directory (TemporaryDirectory of core/FileNames.h).
     static wxString TemporaryDirectory();
     // GTK's file printer adds every PDF it writes to the user's recently used files; from the

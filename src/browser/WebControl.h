@@ -15,7 +15,6 @@
 #include "core/Browser.h"
 #include "printing/DocumentRenderer.h"
 
-struct LaunchState;
 typedef struct _WebKitWebView WebKitWebView;
 
 // Bits of wxWebEvent::GetState() for wxEVT_WEB_STATECHANGE.
@@ -135,9 +134,11 @@ public:
 
     bool IsOk() const { return m_view != nullptr; }
 
-    // The launch state the load-error listener reads (Silent, CurrentDocumentName); it must
-    // outlive the control.
-    void SetLaunchState(const LaunchState* state) { m_launch = state; }
+    // Called at every load state change, before its event is sent, with the code of a failure
+    // reported with this change (0 when none); LastErrorCode already holds that code. Whoever
+    // runs the run decides what a failure does to it.
+    using LoadStateListener = std::function<void(int freshFailure)>;
+    void SetLoadStateListener(LoadStateListener listener) { m_loadStateListener = std::move(listener); }
     // Refused downloads are cancelled at once: no wxEVT_WEB_INITDOWNLOAD, no dialog. For runs
     // nobody watches, whose questions nobody could answer.
     void SetDownloadsRefused(bool refused);
@@ -207,7 +208,7 @@ public:
 
 private:
     WebKitWebView* m_view = nullptr;
-    const LaunchState* m_launch = nullptr;
+    LoadStateListener m_loadStateListener;
     std::unique_ptr<Impl> m_impl;
 
     friend struct Impl;

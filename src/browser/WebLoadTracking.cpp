@@ -6,7 +6,6 @@
 #include "browser/LoadErrors.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
-#include "core/LaunchState.h"
 
 using namespace webcontrol;
 
@@ -38,12 +37,10 @@ bool wxWebControl::Impl::Send(wxEventType type, const std::function<void(wxWebEv
 
 void wxWebControl::Impl::SendState(int bits, int freshFailure)
 {
-    const bool silent = self->m_launch && self->m_launch->Silent;
-    const wxString doc = self->m_launch ? self->m_launch->CurrentDocumentName : wxString();
-    LoadErrorRule rule;
-    rule.log = [](const wxString& line, int code) { ErrorLog::Append(line, code); };
-    rule.exitMainLoop = [] { BrowserEngine::ExitMainLoop(); };
-    rule.OnStateChange(freshFailure, silent, doc, LastErrorCode);
+    if (freshFailure != ErrNone)
+        LastErrorCode = freshFailure;
+    if (self->m_loadStateListener)
+        self->m_loadStateListener(freshFailure);
     Send(wxEVT_WEB_STATECHANGE, [bits](wxWebEvent& e) {
         e.SetState(bits);
         e.SetResult(0);

@@ -1,8 +1,5 @@
 #include "config/PrinterCatalogue.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
@@ -11,7 +8,6 @@
 namespace {
 
 CatalogueState g_catalogue;
-bool g_fatalOnMissingInfo = false;
 
 // "210.00" right-aligned in seven characters, whatever the locale's decimal separator.
 wxString FixedWidth(double value)
@@ -35,11 +31,6 @@ void ReleaseCatalogueArrays()
     g_catalogue.paperWidths.clear();
     g_catalogue.paperHeights.clear();
     g_catalogue.binNumbers.clear();
-}
-
-void SetCatalogueFatalOnMissingInfo(bool fatal)
-{
-    g_fatalOnMissingInfo = fatal;
 }
 
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name)
@@ -100,12 +91,8 @@ int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArray
     if (result == QueryResult::NoSuchPrinter)
         return -1;
     if (result != QueryResult::Ok) {
-        if (g_fatalOnMissingInfo) {
-            std::fprintf(stderr, "ERROR: can't get printer attributes [%s]\n", device.utf8_str().data());
-            std::fflush(stderr);
-            std::exit(1);
-        }
-        ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
+        // What becomes of the run is the caller's decision.
+        g_catalogue.infoMissing = true;
         return -1;
     }
 

@@ -19,6 +19,7 @@ struct CatalogueState {
     wxString deviceName;         // the printer queried, "Default" already resolved
     int DuplexCapable = -1;      // 1 can print two-sided, 0 cannot, -1 unknown
     int CollateCapable = -1;     // likewise for collated copies
+    bool infoMissing = false;    // the printer exists but its information could not be had
     std::vector<CataloguePaper> papers;
     // Copies of the paper table by index, and the tray numbers: binNumbers[k] belongs to the
     // tray name at position k+1 of the tray list (position 0 holds "Default").
@@ -46,16 +47,12 @@ void ResolvePrinterName(PrintSetup& setup);
 // Replaces the catalogue by the printer's data ("Default" = the default printer), appends one
 // description per paper ("%7.2fx%7.2f mm  %s" of width, height, name) to paperList and the tray
 // names (at most 24 characters each) to trayList, which the caller fills with "Default" first.
-// Returns 0, or -1 when there is no such printer (nothing logged) or its information cannot be
-// had (error 22 logged; in a run with fatal-on-missing-info set, a line on stderr and exit 1).
+// Returns 0, or -1 when there is no such printer or its information cannot be had (then
+// Catalogue().infoMissing is set). Nothing is logged: the caller reports the failure.
 int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList);
 
 // The description of one paper as the paper list and PaperSize hold it. Locale-independent.
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name);
-
-// Set by the application for a silent run: a printer whose attributes cannot be had ends the
-// process with exit status 1 instead of returning -1.
-void SetCatalogueFatalOnMissingInfo(bool fatal);
 
 constexpr size_t kMaxPrinterNameLength = 255;
 constexpr size_t kMaxTrayNameLength = 24;

@@ -7,6 +7,12 @@ void WriteMessageToStandardError(const wxString& text, const wxString& caption)
     std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
 }
 
+void WriteLineToStandardError(const wxString& line)
+{
+    std::fprintf(stderr, "%s\n", line.utf8_str().data());
+    std::fflush(stderr);
+}
+
 namespace {
 
 class ConsoleUserInterface final : public UserInterface {

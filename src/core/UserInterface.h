@@ -43,4 +43,6 @@ public:
 UserInterface& AppUI();
 // A message for nobody's screen: "<caption>: <text>" on the standard error stream.
 void WriteMessageToStandardError(const wxString& text, const wxString& caption);
+// One line on the standard error stream, flushed.
+void WriteLineToStandardError(const wxString& line);
 void SetAppUI(UserInterface* ui);  // nullptr restores the console implementation

@@ -29,6 +29,7 @@
 #include "core/ErrorLog.h"
 #include "core/FileNames.h"
 #include "core/LaunchState.h"
+#include "core/RunPolicy.h"
 #include "frame/StartPage.h"
 #include "frame/Version.h"
 #include "printing/DirectoryMonitor.h"
@@ -148,11 +149,14 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
       singleFileWaitTimer_(this, SingleFileWaitTimerId),
       printCommandWaitTimer_(this, PrintCommandWaitTimerId)
 {
+    // How this run reports its failures and when it ends, decided once.
+    policy_ = MakeRunPolicy(RunKindOf(launch_), setup_.ShowFileListErrors);
     BuildWindow();
     SetAppUI(this);
     stamper_ = std::make_unique<PdfStamper>();
     printer_ = std::make_unique<PrintPipeline>(setup_, *web_, *stamper_, TheSpooler());
-    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *web_, *printer_, *this);
+    web_->SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
+    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, *web_, *printer_, *this);
     printer_->AddPrintListener(&printResults_);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
@@ -207,7 +211,6 @@ void MyFrame::BuildWindow()
     toolbar->Realize();
 
     web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
-    web_->SetLaunchState(&launch_);
     // Nobody sees a silent run: a document that turns into a download is refused, never asked about.
     web_->SetDownloadsRefused(launch_.Silent);
 
@@ -291,7 +294,7 @@ void MyFrame::StartRunMode()
         ShowStartPage();
         if (!fileList_->StartFileListPrinting()) {
             LastErrorCode = ErrFileNotFound;
-            if (launch_.Silent) {
+            if (policy_->EndsRunOnFailure()) {
                 CloseFrame();
             } else {
                 ShowStartPage();
@@ -599,6 +602,17 @@ void MyFrame::OnStatusText(wxWebEvent& event)
 }
 
 void MyFrame::OnStatusChange(wxWebEvent& event) { SetStatusText(event.GetString(), 0); }
+
+// Every load state change of the control, before its event: a failed load in a run that ends on
+// a failure gets its line and ends the run.
+void MyFrame::OnLoadState(int freshFailure)
+{
+    LoadErrorRule rule;
+    rule.log = [](const wxString& line, int code) { ErrorLog::Append(line, code); };
+    rule.exitMainLoop = [this] { CloseFrame(); };
+    rule.OnStateChange(freshFailure, policy_->EndsRunOnFailure(), launch_.CurrentDocumentName,
+                       LastErrorCode);
+}
 
 void MyFrame::OnStateChange(wxWebEvent& event)
 {

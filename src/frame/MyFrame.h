@@ -21,6 +21,7 @@ class PrintPipeline;
 class PdfStamper;
 class FileListPrinter;
 class DirectoryMonitor;
+class RunPolicy;
 
 // The program's only top-level window: the browser control in which every document is shown and
 // printed, the menus, the navigation toolbar with the location box and the status bar. It owns
@@ -174,6 +175,7 @@ private:
     void OnStatusText(wxWebEvent& event);
     void OnStatusChange(wxWebEvent& event);
     void OnStateChange(wxWebEvent& event);
+    void OnLoadState(int freshFailure);
     void OnLocationChange(wxWebEvent& event);
     void OnTitleChange(wxWebEvent& event);
     void OnContextMenu(wxWebEvent& event);
@@ -219,6 +221,7 @@ private:
     wxTimer printCommandWaitTimer_;
     std::unique_ptr<PdfStamper> stamper_;
     std::unique_ptr<PrintPipeline> printer_;
+    std::unique_ptr<RunPolicy> policy_;
     std::unique_ptr<PrintJobDriver> driver_;
     std::unique_ptr<FileListPrinter> fileList_;
     std::unique_ptr<DirectoryMonitor> monitor_;

@@ -224,8 +224,9 @@ void DirectoryMonitor::OnMonitorTimer()
         return;
     }
 
-    // Every incoming file is printed with its own printer preparation and restore.
-    driver_.PrintWhenLoaded = true;
+    // Every incoming file is printed with its own printer preparation and restore. Only a file
+    // the monitor loads is printed (LoadForPrint asks for that): a page the user opens in the
+    // window meanwhile is not an incoming file.
     PreparePrinterPending = true;
     RestorePrinterPending = true;
 

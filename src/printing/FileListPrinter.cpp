@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/FileNames.h"
 #include "core/LaunchState.h"
+#include "core/RunPolicy.h"
 #include "core/TextFile.h"
 #include "core/UserInterface.h"
 #include "printing/PrintJobDriver.h"
@@ -67,7 +68,6 @@ bool FileListPrinter::ReadListFile(const wxString& path, std::deque<wxString>& e
 
 bool FileListPrinter::StartFileListPrinting()
 {
-    PrintSetup& setup = driver_.Setup();
     LaunchState& launch = driver_.Launch();
     UserInterface& ui = driver_.UI();
     const wxString head = "The file printing list:\n" + launch.FileArgument;
@@ -93,7 +93,7 @@ bool FileListPrinter::StartFileListPrinting()
             driver_.PendingListFiles.push_back(std::move(e));
 
     finished_ = false;
-    if (setup.VisiblePList) {
+    if (driver_.Policy().ShowsListProgress()) {
         driver_.ProgressStep = 1;
         ui.OpenProgress(int(count), "Printing File List");
     }
@@ -120,6 +120,7 @@ void FileListPrinter::OnFileListTimer()
     PrintSetup& setup = driver_.Setup();
     LaunchState& launch = driver_.Launch();
     UserInterface& ui = driver_.UI();
+    const RunPolicy& policy = driver_.Policy();
 
     if (ui.CancelRequested()) {
         FinishList();
@@ -134,7 +135,7 @@ void FileListPrinter::OnFileListTimer()
     if (LastErrorCode != 0) {
         const int code = LastErrorCode;
         ErrorLog::Append(ErrorText(code) + ": " + launch.CurrentDocumentName, code);
-        if (setup.VisiblePList && setup.ShowFileListErrors && !AskToContinue(ErrorText(code))) {
+        if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(code))) {
             FinishList();
             return;
         }
@@ -166,9 +167,9 @@ void FileListPrinter::OnFileListTimer()
         driver_.LoadForPrint(entry);
     } else {
         ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + entry, ErrFileNotFound);
-        if (!setup.VisiblePList)
+        if (!policy.ShowsListProgress())
             return;
-        if (setup.ShowFileListErrors && !AskToContinue(ErrorText(ErrFileNotFound))) {
+        if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(ErrFileNotFound))) {
             LastErrorCode = ErrFileNotFound;
             FinishList();
             return;
@@ -176,7 +177,7 @@ void FileListPrinter::OnFileListTimer()
     }
     if (driver_.Closing())
         return;
-    if (setup.VisiblePList) {
+    if (policy.ShowsListProgress()) {
         ui.AdvanceProgress(driver_.ProgressStep);
         ++driver_.ProgressStep;
     }
@@ -188,7 +189,7 @@ void FileListPrinter::FinishList()
     finished_ = true;
     if (ui.CancelRequested())
         driver_.CancelJob();
-    if (driver_.Setup().VisiblePList)
+    if (driver_.Policy().ShowsListProgress())
         ui.CloseProgress();
     driver_.RestorePrinterNow();
     ui.StopTimer(FileListTimerId);

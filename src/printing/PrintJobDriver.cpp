@@ -1,9 +1,11 @@
 #include "printing/PrintJobDriver.h"
 
 #include "config/PrintSetup.h"
+#include "config/PrinterCatalogue.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
+#include "core/RunPolicy.h"
 #include "core/UserInterface.h"
 #include "printing/PrinterIdle.h"
 #include "printing/PrinterPreparation.h"
@@ -39,9 +41,9 @@ wxString ShownLocation(const wxString& location)
     return location;
 }
 
-PrintJobDriver::PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser,
-                               PagePrinter& printer, UserInterface& ui)
-    : setup_(setup), launch_(launch), browser_(browser), printer_(printer), ui_(ui),
+PrintJobDriver::PrintJobDriver(PrintSetup& setup, LaunchState& launch, const RunPolicy& policy,
+                               Browser& browser, PagePrinter& printer, UserInterface& ui)
+    : setup_(setup), launch_(launch), policy_(policy), browser_(browser), printer_(printer), ui_(ui),
       clock_([] { return std::chrono::steady_clock::now(); })
 {
     printer_.AddPrintListener(this);
@@ -125,27 +127,25 @@ void PrintJobDriver::ArmDeadline()
     jobStart_ = clock_();
 }
 
-// Where a failed job is reported:
-//  - a silent run logs the line, ends with the code and closes;
-//  - a directory monitor logs it (the monitor keeps the file);
-//  - a visible file list leaves the code to its next tick, which logs it and may ask;
-//  - an interactive print logs it and shows it.
-// Returns true when the line was written to the log here.
+// Logs / reports a failed job as the run's policy says. Returns true when the line was written
+// to the log here.
 bool PrintJobDriver::ReportJobFailure(int code, const wxString& document)
 {
     const wxString line = ErrorText(code) + ": " + document;
     LastErrorCode = code;
-    if (launch_.Silent) {
+    switch (policy_.OnJobFailure()) {
+    case JobFailureReport::LogAndEndRun:
         ErrorLog::Append(line, code);
         CloseFrame();
         return true;
-    }
-    if (setup_.PrintIncoming) {
+    case JobFailureReport::Log:
         ErrorLog::Append(line, code);
         return true;
-    }
-    if (launch_.Mode == RunMode::FileList)
+    case JobFailureReport::LeaveToList:
         return false;
+    case JobFailureReport::LogAndShow:
+        break;
+    }
     ErrorLog::Append(line, code);
     ui_.ShowMessage(line, "Message");
     return true;
@@ -178,12 +178,13 @@ void PrintJobDriver::HandleErrorPage()
 {
     errorPage_ = true;
     LastErrorCode = ErrFileNotFound;
-    // The document will not be printed: its job is over. A silent run ends here, so its line
-    // goes to the log now (no later state change would write it).
-    if (launch_.Silent)
+    // The document will not be printed: its job is over. A run that ends on a failure ends here,
+    // so its line goes to the log now (no later state change would write it).
+    const bool ends = policy_.EndsRunOnFailure();
+    if (ends)
         ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + launch_.CurrentDocumentName, ErrFileNotFound);
-    EndLoadingJob(JobState::Failed, ErrFileNotFound, launch_.Silent);
-    if (launch_.Silent)
+    EndLoadingJob(JobState::Failed, ErrFileNotFound, ends);
+    if (ends)
         CloseFrame();
 }
 
@@ -219,10 +220,11 @@ void PrintJobDriver::OnLoadFailed(int code)
 {
     // Whatever the engine shows now (an error page) is not the document.
     PrintWhenLoaded = false;
-    // A failure with a code has its line from the load-error listener in a silent run; otherwise
-    // whoever started the job writes it (the directory monitor, or a visible list's next tick).
+    // A failure with a code has its line from the load-error listener in a run that ends on a
+    // failure; otherwise whoever started the job writes it (the directory monitor, or a visible
+    // list's next tick).
     if (code != 0 || !loadingJob_) {
-        EndLoadingJob(JobState::Failed, code, launch_.Silent);
+        EndLoadingJob(JobState::Failed, code, policy_.EndsRunOnFailure());
         return;
     }
     // A load stopped without an error (the page called window.stop(), say) printed nothing
@@ -269,7 +271,7 @@ int PrintJobDriver::LoadForPrint(const wxString& uri)
     ArmDeadline();
     const int job = loadingJob_;
     // The single-file wait runs from the load on, so that its ticks bound the load.
-    if (launch_.Mode == RunMode::SingleFile && !launch_.FileArgument.empty())
+    if (policy_.WaitAfterPrint() == PrintWait::SingleFile)
         ui_.StartTimer(SingleFileWaitTimerId);
     browser_.LoadUri(uri);
     return job;
@@ -284,29 +286,9 @@ void PrintJobDriver::PrintLoadedDocument()
 
     if (PreparePrinterPending) {
         PageSettings page;
-        if (!PreparePrinter(setup_, page)) {
-            const wxString line = ErrorText(ErrCannotOpenPrinter) + ": " + setup_.SelectedPrinter;
-            ErrorLog::Append(line, ErrCannotOpenPrinter);
-            EndLoadingJob(JobState::Failed, ErrCannotOpenPrinter, true);
-            if (launch_.Silent) {
-                LastErrorCode = ErrCannotOpenPrinter;
-                CloseFrame();
-                return;
-            }
-            if (setup_.PrintIncoming) {
-                ui_.StopTimer(MonitorTimerId);
-            } else if (launch_.Mode == RunMode::FileList) {
-                ui_.StopTimer(FileListTimerId);
-                PendingListFiles.clear();
-                // The list is abandoned: its run must not end as if everything printed.
-                LastErrorCode = ErrCannotOpenPrinter;
-            } else {
-                ui_.StopTimer(PrintCommandWaitTimerId);
-            }
-            ui_.ShowMessage(line, "Message");
-            // The list or the monitor is over: its progress window must not stay behind.
-            if (setup_.PrintIncoming || launch_.Mode == RunMode::FileList)
-                ui_.CloseProgress();
+        PreparationResult why = PreparationResult::Prepared;
+        if (!PreparePrinter(setup_, page, &why)) {
+            OnPreparationFailed(why);
             return;
         }
         // The page settings are handed over even when they did not change, in case the Setup
@@ -344,16 +326,62 @@ void PrintJobDriver::PrintLoadedDocument()
     if (RestorePrinterPending)
         RestorePrinterNow();
 
-    if (setup_.PrintIncoming || launch_.Mode == RunMode::FileList)
+    switch (policy_.WaitAfterPrint()) {
+    case PrintWait::OwnTicks:
         return;  // the directory and list drivers wait in their own ticks
-    if (!launch_.FileArgument.empty()) {
+    case PrintWait::SingleFile:
         ui_.StartTimer(SingleFileWaitTimerId);
         return;
+    case PrintWait::PrintCommand:
+        break;
     }
     ui_.StartTimer(PrintCommandWaitTimerId);
     ui_.OpenProgress(4, "Printing...");
     ProgressStep = 1;
     OnPrintCommandWaitTimer();
+}
+
+void PrintJobDriver::OnPreparationFailed(PreparationResult why)
+{
+    if (why == PreparationResult::PrinterInfoMissing &&
+        policy_.OnPrinterInfoMissing() == PrinterInfoFailure::EndRunWithStatus1) {
+        // Nobody could answer for such a printer: the run ends at once, with its own line and
+        // status.
+        WriteLineToStandardError(PrinterInfoMissingLine(Catalogue().deviceName));
+        EndLoadingJob(JobState::Failed, ErrPrinterInfo, true);
+        LastErrorCode = 1;
+        CloseFrame();
+        return;
+    }
+    if (why == PreparationResult::PrinterInfoMissing)
+        ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
+
+    const wxString line = ErrorText(ErrCannotOpenPrinter) + ": " + setup_.SelectedPrinter;
+    ErrorLog::Append(line, ErrCannotOpenPrinter);
+    EndLoadingJob(JobState::Failed, ErrCannotOpenPrinter, true);
+    const PreparationFailure stop = policy_.OnPreparationFailure();
+    switch (stop) {
+    case PreparationFailure::EndRun:
+        LastErrorCode = ErrCannotOpenPrinter;
+        CloseFrame();
+        return;
+    case PreparationFailure::StopMonitor:
+        ui_.StopTimer(MonitorTimerId);
+        break;
+    case PreparationFailure::AbandonList:
+        ui_.StopTimer(FileListTimerId);
+        PendingListFiles.clear();
+        // The list is abandoned: its run must not end as if everything printed.
+        LastErrorCode = ErrCannotOpenPrinter;
+        break;
+    case PreparationFailure::StopPrintWait:
+        ui_.StopTimer(PrintCommandWaitTimerId);
+        break;
+    }
+    ui_.ShowMessage(line, "Message");
+    // The list or the monitor is over: its progress window must not stay behind.
+    if (stop != PreparationFailure::StopPrintWait)
+        ui_.CloseProgress();
 }
 
 void PrintJobDriver::RestorePrinterNow()
@@ -385,8 +413,8 @@ bool PrintJobDriver::CheckJobTimeout()
         return false;
     const bool inFlight = JobInFlight();
     deadlineArmed_ = false;
-    // Past the job's arrival at the spooler only a silent run is bounded: it must end by itself.
-    if (!inFlight && !launch_.Silent)
+    // Past the job's arrival at the spooler only a run that must end by itself is bounded.
+    if (!inFlight && !policy_.BoundsSpoolerWait())
         return false;
 
     int job = loadingJob_;

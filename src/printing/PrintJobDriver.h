@@ -11,6 +11,8 @@
 struct PrintSetup;
 struct LaunchState;
 class UserInterface;
+class RunPolicy;
+enum class PreparationResult;
 
 // Apply PrintSetup to the printer before the next print. Set at start-up, by the Print command,
 // before every list entry when ConfigureEachJob is set and before every incoming file; cleared
@@ -75,8 +77,9 @@ public:
     };
 
     // Loads through browser and prints through printer, whose print listener it is while it lives.
-    PrintJobDriver(PrintSetup& setup, LaunchState& launch, Browser& browser, PagePrinter& printer,
-                   UserInterface& ui);
+    // The policy decides how failures are reported and when the run ends.
+    PrintJobDriver(PrintSetup& setup, LaunchState& launch, const RunPolicy& policy, Browser& browser,
+                   PagePrinter& printer, UserInterface& ui);
     ~PrintJobDriver() override;
     PrintJobDriver(const PrintJobDriver&) = delete;
     PrintJobDriver& operator=(const PrintJobDriver&) = delete;
@@ -134,6 +137,7 @@ public:
     Browser& TheBrowser() { return browser_; }
     PagePrinter& Printer() { return printer_; }
     UserInterface& UI() { return ui_; }
+    const RunPolicy& Policy() const { return policy_; }
 
     // Tests measure the JobTimeout bound with their own clock.
     void SetClock(Clock clock);
@@ -151,11 +155,13 @@ private:
     void EndLoadingJob(JobState state, int code, bool logged);
     void AbandonPrints();
     void ArmDeadline();
-    // Logs / reports a failed job as the run mode says; see the .cpp.
+    // Logs / reports a failed job as the run's policy says; see the .cpp.
     bool ReportJobFailure(int code, const wxString& document);
+    void OnPreparationFailed(PreparationResult why);
 
     PrintSetup& setup_;
     LaunchState& launch_;
+    const RunPolicy& policy_;
     Browser& browser_;
     PagePrinter& printer_;
     UserInterface& ui_;

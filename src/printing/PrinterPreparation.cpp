@@ -198,8 +198,10 @@ void AnnounceDevModeChange(const wxString& printerName)
     TheSpooler().GetDeviceSettings(printer, settings);
 }
 
-bool PreparePrinter(PrintSetup& setup, PageSettings& out)
+bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why)
 {
+    if (why)
+        *why = PreparationResult::Prepared;
     g_saved.paper = g_saved.duplex = g_saved.tray = g_saved.copies = g_saved.collate = -1;
 
     wxArrayString paperList;
@@ -214,8 +216,12 @@ bool PreparePrinter(PrintSetup& setup, PageSettings& out)
         g_saved.defaultUnchanged = true;
     }
 
-    if (LoadCatalogue(setup.SelectedPrinter, paperList, trayList) == -1)
+    if (LoadCatalogue(setup.SelectedPrinter, paperList, trayList) == -1) {
+        if (why)
+            *why = Catalogue().infoMissing ? PreparationResult::PrinterInfoMissing
+                                           : PreparationResult::NoSuchPrinter;
         return false;
+    }
     const CatalogueState& catalogue = Catalogue();
 
     double width = 0, height = 0;

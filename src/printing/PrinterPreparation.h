@@ -21,11 +21,18 @@ SavedPrinterState& TheSavedPrinterState();
 // Back to the start-of-process state (all -1, defaultUnchanged). For tests.
 void ResetSavedPrinterState();
 
+// Why PreparePrinter failed.
+enum class PreparationResult {
+    Prepared,
+    NoSuchPrinter,       // the printer's catalogue cannot be loaded: no such printer
+    PrinterInfoMissing,  // the printer exists but its information cannot be had
+};
+
 // Makes the configured printer the process's default printer, writes paper, duplex mode, tray,
 // copies and collation into its device settings (the process's own view; nothing outside the
 // process changes) and computes the page size and margins in inches. False when the printer's
-// catalogue cannot be loaded; `out` is then left alone.
-bool PreparePrinter(PrintSetup& setup, PageSettings& out);
+// catalogue cannot be loaded (why, when given, says the reason); `out` is then left alone.
+bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why = nullptr);
 
 // Undoes what the last preparation changed; a second restore changes nothing.
 void RestorePrinter(PrintSetup& setup);

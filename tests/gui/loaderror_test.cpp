@@ -224,27 +224,29 @@ TEST(LoadErrors, DocumentsThatAreNotHtmlAndScriptsThatAskPrintTheDocument)
     EXPECT_EQ("Scripted false null true", text.utf8_string());  // answered no, no text, no window
 }
 
-TEST(LoadErrors, ASilentRunLogsTheLineAndAsksToEnd)
+TEST(LoadErrors, EachFailureReachesTheLoadStateListenerOnceAtTheEndOfItsLoad)
 {
-    TempDir tmp;
-    ErrorLog::SetProgramDirectory(wxString::FromUTF8(tmp.path() + "/"));
-    int exits = 0;
-    BrowserEngine::SetExitMainLoopHook([&] { ++exits; });
-    LaunchState launch;
-    launch.Silent = true;
-    launch.CurrentDocumentName = "http://no-such-host.invalid/";
+    LoopbackServer server;
     WebRig rig;
-    rig.web->SetLaunchState(&launch);
+    std::vector<int> fresh;
+    int changes = 0;
+    rig.web->SetLoadStateListener([&](int code) {
+        ++changes;
+        if (code != ErrNone)
+            fresh.push_back(code);
+        EXPECT_EQ(code == ErrNone ? LastErrorCode : code, LastErrorCode) << "recorded before";
+    });
     LastErrorCode = 0;
     ASSERT_TRUE(rig.Load("http://no-such-host.invalid/"));
     EXPECT_EQ(ErrUnknownHost, LastErrorCode);
-    EXPECT_EQ(1, exits);
-    std::ifstream log(ErrorLog::Path().utf8_string());
-    std::string line;
-    std::getline(log, line);
-    EXPECT_NE(std::string::npos, line.find("Unknown Host: http://no-such-host.invalid/")) << line;
-    EXPECT_EQ(0u, line.find("#6")) << line;
-    BrowserEngine::SetExitMainLoopHook({});
+    EXPECT_EQ(fresh, std::vector<int>{ErrUnknownHost});
+    // A load that succeeds reports state changes without a failure.
+    const int before = changes;
+    fresh.clear();
+    ASSERT_TRUE(rig.Load(server.url("/ok.html")));
+    EXPECT_GT(changes, before);
+    EXPECT_TRUE(fresh.empty());
+    rig.web->SetLoadStateListener({});
     LastErrorCode = 0;
 }
 

@@ -66,7 +66,6 @@ protected:
         static_cast<CupsSpooler&>(System().Server()).ForgetCachedAnswers();
         ResetSavedPrinterState();
         ResetPrinterIdleState();
-        SetCatalogueFatalOnMissingInfo(false);
         setup.SetDefaults();
     }
     void TearDown() override

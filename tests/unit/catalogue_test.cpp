@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         ErrorLog::SetProgramDirectory(dir.path() + "/");
-        SetCatalogueFatalOnMissingInfo(false);
     }
     std::string Log() { return ReadBytes(dir / "errorlog.txt"); }
 };
@@ -127,28 +126,22 @@ TEST_F(CatalogueTest, FailuresAndWhatTheyLog)
     EXPECT_EQ(LoadCatalogue(wxString('x', 256), papers, trays), -1);
     EXPECT_EQ(Log(), "");
 
-    // The printer exists but its information cannot be had: error 22.
+    EXPECT_FALSE(Catalogue().infoMissing);
+
+    // The printer exists but its information cannot be had: -1 and the catalogue says so; what
+    // that does to the run (error 22, or the end of a silent run) is the caller's decision.
     EXPECT_EQ(LoadCatalogue("Broken", papers, trays), -1);
-    EXPECT_NE(Log().find("#22  "), std::string::npos);
-    EXPECT_NE(Log().find("Cannot get Printer info"), std::string::npos);
+    EXPECT_TRUE(Catalogue().infoMissing);
+    EXPECT_EQ(Log(), "");
     EXPECT_TRUE(papers.empty());
+    EXPECT_EQ(LoadCatalogue("Laser", papers, trays), 0);
+    EXPECT_FALSE(Catalogue().infoMissing);
 
     // The default printer's name: error 18 when there is none.
     EXPECT_EQ(DefaultPrinterName(), "");
     EXPECT_NE(Log().find("#18  "), std::string::npos);
     spooler.SetDefault("Laser");
     EXPECT_EQ(DefaultPrinterName(), "Laser");
-}
-
-TEST_F(CatalogueTest, SilentRunEndsWhenPrinterInfoIsMissing)
-{
-    auto& broken = spooler.AddPrinter("Broken", {{"A4", 210, 297}});
-    broken.capsResult = QueryResult::Unavailable;
-    SetCatalogueFatalOnMissingInfo(true);
-    wxArrayString papers, trays;
-    EXPECT_EXIT(LoadCatalogue("Broken", papers, trays), ::testing::ExitedWithCode(1),
-                "ERROR: can't get printer attributes \\[Broken\\]");
-    SetCatalogueFatalOnMissingInfo(false);
 }
 
 TEST_F(CatalogueTest, EnumerateAppendsAndCounts)

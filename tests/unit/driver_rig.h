@@ -11,6 +11,7 @@
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
+#include "core/RunPolicy.h"
 #include "fakes/FakeBrowser.h"
 #include "fakes/FakeSpooler.h"
 #include "fakes/FakeUserInterface.h"
@@ -19,6 +20,29 @@
 #include "printing/PrinterPreparation.h"
 #include "support/TempDir.h"
 
+// The policy of the run the rig's launch record describes at the time of each question, so that a
+// test sets Mode, Silent and ShowFileListErrors after the driver was built.
+class RigPolicy final : public RunPolicy {
+public:
+    RigPolicy(const LaunchState& launch, const PrintSetup& setup) : launch_(launch), setup_(setup) {}
+    RunKind Kind() const override { return Now()->Kind(); }
+    JobFailureReport OnJobFailure() const override { return Now()->OnJobFailure(); }
+    PreparationFailure OnPreparationFailure() const override { return Now()->OnPreparationFailure(); }
+    PrinterInfoFailure OnPrinterInfoMissing() const override { return Now()->OnPrinterInfoMissing(); }
+    bool BoundsSpoolerWait() const override { return Now()->BoundsSpoolerWait(); }
+    PrintWait WaitAfterPrint() const override { return Now()->WaitAfterPrint(); }
+    bool ShowsListProgress() const override { return Now()->ShowsListProgress(); }
+    bool AsksAfterFailedEntry() const override { return Now()->AsksAfterFailedEntry(); }
+
+private:
+    std::unique_ptr<RunPolicy> Now() const
+    {
+        return MakeRunPolicy(RunKindOf(launch_), setup_.ShowFileListErrors);
+    }
+    const LaunchState& launch_;
+    const PrintSetup& setup_;
+};
+
 struct DriverRig {
     TempDir tmp;
     FakeSpooler spooler;
@@ -26,6 +50,7 @@ struct DriverRig {
     FakeBrowser browser;
     PrintSetup setup;
     LaunchState launch;
+    RigPolicy policy{launch, setup};
     std::unique_ptr<PrintJobDriver> driver;
     std::chrono::steady_clock::time_point now{};
 
@@ -42,7 +67,7 @@ struct DriverRig {
         RestorePrinterPending = true;
         LastErrorCode = 0;
         ErrorLog::SetProgramDirectory(wxString::FromUTF8(tmp.path()) + "/");
-        driver = std::make_unique<PrintJobDriver>(setup, launch, browser, browser, ui);
+        driver = std::make_unique<PrintJobDriver>(setup, launch, policy, browser, browser, ui);
         driver->SetClock([this] { return now; });
     }
     ~DriverRig()

@@ -284,15 +284,26 @@ TEST_F(MonitorTest, CancelStopsMonitoringAndKeepsTheLastFile)
     EXPECT_EQ(Laser().settings.copies, 1);
 }
 
-TEST_F(MonitorTest, StartPageStillLoadingWhenMonitoringStartsIsNotPrinted)
+TEST_F(MonitorTest, OnlyIncomingFilesArePrintedNotPagesTheUserOpens)
 {
     monitor.StartDirectoryMonitor();
-    monitor.OnMonitorTimer();  // an idle look that finds nothing: PrintWhenLoaded stays set
+    monitor.OnMonitorTimer();  // an idle look that finds nothing
     EngineLoads("file:///tmp/webAb12Cd.tmp", "Start");
     EXPECT_EQ(browser.prints, 0);
-    // A page the user opens meanwhile is printed like an incoming file.
+    // A page the user opens in the window between looks is shown, not printed.
     EngineLoads("http://host/page.html");
+    EXPECT_EQ(browser.prints, 0);
+
+    // Nor after an incoming file was printed and the monitor went on looking.
+    Drop(in1, "a.html");
+    TickAndPrint();  // notes the new file
+    TickAndPrint();  // takes it
+    ASSERT_EQ(browser.prints, 1);
+    monitor.OnMonitorTimer();  // disposes of it and looks again
+    EXPECT_FALSE(PathExists(in1 + "/a.html"));
+    EngineLoads("http://host/other.html");
     EXPECT_EQ(browser.prints, 1);
+    EXPECT_TRUE(LogMessages().empty());
 }
 
 TEST(DisposeOfPrintedFileTest, DeleteMoveAndFailedCopy)

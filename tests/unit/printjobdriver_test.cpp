@@ -163,6 +163,37 @@ TEST_F(PrintJobDriverTest, PreparationFailureInASilentRunLogsCode17AndCloses)
     EXPECT_FALSE(spooler.HasLocalJobs());
 }
 
+TEST(PrintJobDriverRigs, PrinterWithoutInformationEndsASilentRunWithStatus1AndIsLoggedInTheWindow)
+{
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent" : "window");
+        DriverRig rig;
+        rig.spooler.At("Laser").capsResult = QueryResult::Unavailable;
+        if (silent)
+            rig.SilentSingleFile("/docs/a.html");
+        testing::internal::CaptureStderr();
+        rig.driver->LoadForPrint("/docs/a.html");
+        rig.EngineLoads("file:///docs/a.html");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rig.browser.prints, 0);
+        EXPECT_FALSE(rig.spooler.HasLocalJobs());
+        if (silent) {
+            EXPECT_EQ(err, "ERROR: can't get printer attributes [Laser]\n");
+            EXPECT_EQ(LastErrorCode, 1);
+            EXPECT_EQ(rig.ui.frameCloses, 1);
+            EXPECT_TRUE(rig.LogMessages().empty());
+            EXPECT_TRUE(rig.ui.messages.empty());
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(rig.ui.frameCloses, 0);
+            EXPECT_EQ(rig.LogMessages(), (std::vector<std::string>{"#22 Cannot get Printer info",
+                                                                   "#17 Cannot Open Printer: Laser"}));
+            ASSERT_EQ(rig.ui.messages.size(), 1u);
+            EXPECT_EQ(rig.ui.messages[0].text, "Cannot Open Printer: Laser");
+        }
+    }
+}
+
 TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningWork)
 {
     struct Case {

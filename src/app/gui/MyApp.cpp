@@ -155,15 +155,7 @@ bool MyApp::OnInit()
 
     PreparePrinterPending = true;
     RestorePrinterPending = true;
-    // In a silent run nobody could answer for a printer whose information cannot be had.
-    SetCatalogueFatalOnMissingInfo(g_launch.Silent);
 
-    BrowserEngine::SetExitMainLoopHook([this] {
-        if (frame_ && !frame_->IsClosing())
-            frame_->CloseFrame();
-        else
-            ExitMainLoop();
-    });
     BrowserEngine::StartEngine(g_launch.EngineDirectory);
 
     // The frame first: its browser control starts the engine's page process, which gets ready

@@ -19,6 +19,8 @@
 #include "config/PrinterCatalogue.h"
 #include "config/SettingsTable.h"
 #include "config/gui/DialogFont.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
 #include "core/UserInterface.h"
 #include "spooler/Spooler.h"
 
@@ -66,6 +68,10 @@ CatalogueView LoadPrinter(const wxString& name)
     CatalogueView view;
     view.trays.Add(kDefaultPrinter);
     view.loaded = LoadCatalogue(name, view.papers, view.trays) == 0;
+    // The dialog is shown only in runs with a window: such a printer is logged and the dialog
+    // goes on without its papers.
+    if (!view.loaded && Catalogue().infoMissing)
+        ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
     view.duplexCapable = Catalogue().DuplexCapable;
     view.collateCapable = Catalogue().CollateCapable;
     return view;

@@ -4,7 +4,7 @@
 // or later).
 //
 //   FakeBrowser browser;
-//   PrintJobDriver driver(setup, launch, browser, browser, ui);   // adds itself as print listener
+//   PrintJobDriver driver(setup, launch, policy, browser, browser, ui);  // adds itself as print listener
 //   driver.LoadForPrint("/tmp/a.html");
 //   EXPECT_EQ(browser.loads.back(), "/tmp/a.html");
 //   ... driver.OnLoadFinished();                          // the engine finished loading
