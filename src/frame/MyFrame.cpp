@@ -1,7 +1,6 @@
 #include "frame/MyFrame.h"
 
 #include <algorithm>
-#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -19,7 +18,6 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
-#include "browser/LoadErrors.h"
 #include "browser/WebControl.h"
 #include "config/Configuration.h"
 #include "config/PrintSetup.h"
@@ -29,14 +27,10 @@
 #include "core/ErrorLog.h"
 #include "core/FileNames.h"
 #include "core/LaunchState.h"
-#include "core/RunPolicy.h"
+#include "frame/RunController.h"
 #include "frame/StartPage.h"
 #include "frame/Version.h"
-#include "printing/DirectoryMonitor.h"
-#include "printing/FileListPrinter.h"
 #include "printing/PrintJobDriver.h"
-#include "printing/PrintPipeline.h"
-#include "printing/gui/PdfStamper.h"
 #include "spooler/Spooler.h"
 
 namespace {
@@ -68,17 +62,6 @@ wxIcon MondrianIcon()
 }
 
 MyFrame::FileChooser g_fileChooser;
-
-// The local file a document name stands for: a plain path (relative to the working directory)
-// or a "file:" URL; empty for any other URL.
-wxString LocalPathOf(const wxString& name)
-{
-    if (name.Lower().StartsWith("file:"))
-        return FileUrlToPath(name);
-    if (!name.StartsWith("/") && loaderrors::UriScheme(name).length() >= 2)
-        return wxString();
-    return name;
-}
 
 }  // namespace
 
@@ -129,10 +112,10 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_WEB_SHOULDHANDLECONTENT(ID_WEB_CONTROL, MyFrame::OnShouldHandleContent)
     EVT_WEB_DOMCONTENTLOADED(ID_WEB_CONTROL, MyFrame::OnDomContentLoaded)
 
-    EVT_TIMER(FileListTimerId, MyFrame::OnFileListTimer)
-    EVT_TIMER(MonitorTimerId, MyFrame::OnMonitorTimer)
-    EVT_TIMER(SingleFileWaitTimerId, MyFrame::OnSingleFileWaitTimer)
-    EVT_TIMER(PrintCommandWaitTimerId, MyFrame::OnPrintCommandWaitTimer)
+    EVT_TIMER(FileListTimerId, MyFrame::OnRunTimer)
+    EVT_TIMER(MonitorTimerId, MyFrame::OnRunTimer)
+    EVT_TIMER(SingleFileWaitTimerId, MyFrame::OnRunTimer)
+    EVT_TIMER(PrintCommandWaitTimerId, MyFrame::OnRunTimer)
 
     EVT_CLOSE(MyFrame::OnClose)
 wxEND_EVENT_TABLE()
@@ -149,23 +132,13 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
       singleFileWaitTimer_(this, SingleFileWaitTimerId),
       printCommandWaitTimer_(this, PrintCommandWaitTimerId)
 {
-    // How this run reports its failures and when it ends, decided once.
-    policy_ = MakeRunPolicy(RunKindOf(launch_), setup_.ShowFileListErrors);
     BuildWindow();
     SetAppUI(this);
-    stamper_ = std::make_unique<PdfStamper>();
-    printer_ = std::make_unique<PrintPipeline>(setup_, *web_, *stamper_, TheSpooler());
-    web_->SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
-    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, *web_, *printer_, *this);
-    printer_->AddPrintListener(&printResults_);
-    fileList_ = std::make_unique<FileListPrinter>(*driver_);
-    monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
-    // The control starts on a blank page; the run's own first load waits until that one is over,
-    // so that the end of the blank page is never taken for the end of the document.
-    if (web_->IsLoading())
-        runModePending_ = true;
-    else
-        StartRunMode();
+    RunController::Window window;
+    window.showStartPage = [this] { ShowStartPage(); };
+    window.callAfter = [this](std::function<void()> call) { CallAfter(std::move(call)); };
+    run_ = std::make_unique<RunController>(setup_, launch_, *web_, *this, TheSpooler(), std::move(window));
+    run_->StartWhenReady();
 }
 
 MyFrame::~MyFrame()
@@ -174,12 +147,7 @@ MyFrame::~MyFrame()
     for (int id = FileListTimerId; id <= PrintCommandWaitTimerId; ++id)
         Timer(id)->Stop();
     aui_.UnInit();
-    monitor_.reset();
-    fileList_.reset();
-    if (printer_)
-        printer_->RemovePrintListener(&printResults_);
-    driver_.reset();
-    printer_.reset();
+    run_.reset();
     if (&AppUI() == this)
         SetAppUI(nullptr);
 }
@@ -231,127 +199,6 @@ void MyFrame::BuildWindow()
     DialogFont();
 }
 
-wxMenuBar* MyFrame::BuildMenuBar()
-{
-    wxMenu* file = new wxMenu;
-    file->Append(ID_OPEN_LOCATION, _("&Open Location...\tCtrl+L"), wxEmptyString);
-    file->AppendSeparator();
-    file->Append(ID_LOAD_CONFIG, _("&Load Configuration File..."), wxEmptyString);
-    file->Append(ID_SAVE_CONFIG, _("&Save Configuration File As..."), wxEmptyString);
-    file->AppendSeparator();
-    file->Append(ID_OPEN_ERROR_LOG, _("Open Error Log File"), wxEmptyString);
-    file->AppendSeparator();
-    file->Append(ID_PRINTING_SETUP, _("Printing Setup...\tCtrl+S"), wxEmptyString);
-    file->Append(ID_PRINT, _("&Print...\tCtrl+P"), wxEmptyString);
-    file->AppendSeparator();
-    file->Append(ID_EXIT, _("E&xit"), wxEmptyString);
-
-    wxMenu* edit = new wxMenu;
-    edit->Append(ID_UNDO, _("&Undo\tCtrl+Z"), wxEmptyString);
-    edit->Append(ID_REDO, _("&Redo\tCtrl+Y"), wxEmptyString);
-    edit->AppendSeparator();
-    edit->Append(ID_CUT, _("Cu&t\tCtrl+X"), wxEmptyString);
-    edit->Append(ID_COPY, _("&Copy\tCtrl+C"), wxEmptyString);
-    edit->Append(ID_PASTE, _("&Paste\tCtrl+V"), wxEmptyString);
-    edit->Append(ID_SELECT_ALL, _("Select &All"), wxEmptyString);
-    edit->AppendSeparator();
-    edit->Append(ID_FIND, _("&Find...\tCtrl+F"), wxEmptyString);
-    edit->Append(ID_FIND_AGAIN, _("Find A&gain\tCtrl+G"), wxEmptyString);
-
-    wxMenu* view = new wxMenu;
-    view->Append(ID_GO_BACK, _("Go &Back"), wxEmptyString);
-    view->Append(ID_GO_FORWARD, _("Go &Forward"), wxEmptyString);
-    view->AppendSeparator();
-    view->Append(ID_STOP, _("&Stop\tEsc"), wxEmptyString);
-    view->Append(ID_RELOAD, _("&Reload\tCtrl+R"), wxEmptyString);
-    view->AppendSeparator();
-    view->Append(ID_ZOOM_IN, _("Zoom &In\tCtrl++"), wxEmptyString);
-    view->Append(ID_ZOOM_OUT, _("Zoom &Out\tCtrl+-"), wxEmptyString);
-    view->Append(ID_RESET_ZOOM, _("Reset &Zoom"), wxEmptyString);
-    view->AppendSeparator();
-    view->Append(ID_SHOW_SOURCE, _("Sho&w Source"), wxEmptyString);
-
-    wxMenu* help = new wxMenu;
-    help->Append(ID_HELP_CONTENTS, _("Contents\tF1"), wxEmptyString);
-    help->Append(ID_ABOUT, _("About"), wxEmptyString);
-
-    wxMenuBar* bar = new wxMenuBar;
-    bar->Append(file, _("&File"));
-    bar->Append(edit, _("&Edit"));
-    bar->Append(view, _("&View"));
-    bar->Append(help, _("&Help"));
-    return bar;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Run modes
-
-void MyFrame::StartRunMode()
-{
-    runModeStarted_ = true;
-    switch (launch_.Mode) {
-    case RunMode::FileList:
-        ShowStartPage();
-        if (!fileList_->StartFileListPrinting()) {
-            LastErrorCode = ErrFileNotFound;
-            if (policy_->EndsRunOnFailure()) {
-                CloseFrame();
-            } else {
-                ShowStartPage();
-                ShowMessage("Cannot find the File Printing List.", "Message");
-            }
-        }
-        return;
-    case RunMode::SingleFile:
-        StartSingleFile();
-        return;
-    case RunMode::Browse:
-    case RunMode::DirectoryMonitor:
-        break;
-    }
-
-    ShowStartPage();
-    if (setup_.PrintIncoming) {
-        wxString text = "Do you want to start printing any incoming files to the following ";
-        text += setup_.MonitorDirCount > 1 ? "directories?\n" : "directory?\n";
-        text += setup_.DirMonitor + "\n" + setup_.DirMonitor2 + "\n" + setup_.DirMonitor3 + "\n" +
-                setup_.DirMonitor4;
-        if (AskYesNo(text, "Directory Monitoring mode")) {
-            monitor_->StartDirectoryMonitor();
-            return;
-        }
-    }
-    // Browse mode, or monitoring declined: the Print command's wait timer is ready (not started).
-}
-
-void MyFrame::StartSingleFile()
-{
-    const wxString& name = launch_.FileArgument;
-    if (!IsLoadableName(name) || !CheckLocalDocument(name)) {
-        LastErrorCode = ErrFileNotFound;
-        ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + name, ErrFileNotFound);
-        CloseFrame();
-        return;
-    }
-    // The blank page shown before has emptied the document name; the failures of this load are
-    // logged under the name asked for.
-    launch_.CurrentDocumentName = name;
-    driver_->LoadForPrint(name);
-}
-
-// A local document must exist, be a file rather than a directory and be readable; the engine
-// would otherwise print a directory listing or an error page, or report the failure only as an
-// online file that was not found.
-bool MyFrame::CheckLocalDocument(const wxString& name)
-{
-    const wxString path = LocalPathOf(name);
-    if (path.empty())
-        return !name.Lower().StartsWith("file:");
-    if (!RegularFileExists(path))
-        return false;
-    return access(path.fn_str(), R_OK) == 0;
-}
-
 void MyFrame::ShowStartPage()
 {
     lastStartPage_ = StartPage::WriteToTemporaryFile();
@@ -361,100 +208,9 @@ void MyFrame::ShowStartPage()
         web_->LoadHtmlFile(lastStartPage_);
 }
 
-// ---------------------------------------------------------------------------------------------
-// UserInterface
-
-void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool withIcon)
-{
-    // On the run's own display a box would wait for an answer that never comes.
-    if (launch_.PrivateDisplay) {
-        WriteMessageToStandardError(text, caption);
-        return;
-    }
-    wxMessageDialog dialog(nullptr, text, caption,
-                           wxOK | wxCENTRE | (withIcon ? wxICON_INFORMATION : wxICON_NONE));
-    dialog.ShowModal();
-}
-
-bool MyFrame::AskYesNo(const wxString& text, const wxString& caption)
-{
-    if (launch_.PrivateDisplay) {
-        WriteMessageToStandardError(text, caption);
-        return false;  // the question's default
-    }
-    wxMessageDialog dialog(IsShown() ? this : nullptr, text, caption,
-                           wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
-    return dialog.ShowModal() == wxID_YES;
-}
-
-void MyFrame::OpenProgress(int range, const wxString& title) { progress_.Open(range, title); }
-void MyFrame::AdvanceProgress(int position) { progress_.Advance(position); }
-void MyFrame::CloseProgress() { progress_.Close(); }
-bool MyFrame::CancelRequested() const { return progress_.CancelRequested(); }
-
-void MyFrame::SetStatusText(const wxString& text, int field)
-{
-    if (GetStatusBar())
-        wxFrame::SetStatusText(text, field);
-}
-
-void MyFrame::CloseFrame() { EndRun(); }
-
-wxTimer* MyFrame::Timer(int id)
-{
-    switch (id) {
-    case FileListTimerId: return &fileListTimer_;
-    case MonitorTimerId: return &monitorTimer_;
-    case SingleFileWaitTimerId: return &singleFileWaitTimer_;
-    case PrintCommandWaitTimerId: return &printCommandWaitTimer_;
-    default: return nullptr;
-    }
-}
-
-const wxTimer* MyFrame::Timer(int id) const { return const_cast<MyFrame*>(this)->Timer(id); }
-
-void MyFrame::StartTimer(int id)
-{
-    wxTimer* timer = Timer(id);
-    if (timer && !closing_)
-        timer->Start(setup_.TimerIntervalMs(), wxTIMER_CONTINUOUS);
-}
-
-void MyFrame::StopTimer(int id)
-{
-    if (wxTimer* timer = Timer(id))
-        timer->Stop();
-}
-
-bool MyFrame::IsTimerRunning(int id) const
-{
-    const wxTimer* timer = Timer(id);
-    return timer && timer->IsRunning();
-}
-
-bool MyFrame::ContentLoaded() const { return driver_ && driver_->ContentLoaded; }
-
-// ---------------------------------------------------------------------------------------------
-// Closing
-
-void MyFrame::OnClose(wxCloseEvent&) { EndRun(); }
-
-// Ends the frame: no more ticks, the progress window goes, the window is destroyed once the
-// current event is handled and, for the program's own frame, the main loop ends. Closing from
-// inside an engine callback works the same way.
-void MyFrame::EndRun()
-{
-    if (closing_)
-        return;
-    closing_ = true;
-    for (int id = FileListTimerId; id <= PrintCommandWaitTimerId; ++id)
-        Timer(id)->Stop();
-    progress_.Close();
-    Hide();
-    Destroy();
-    if (endsRunWhenClosed_ && wxTheApp)
-        wxTheApp->ExitMainLoop();
-}
+bool MyFrame::ContentLoaded() const { return run_ && run_->ContentLoaded(); }
+PrintJobDriver& MyFrame::Driver() { return run_->Driver(); }
+bool MyFrame::RunModeStarted() const { return run_ && run_->Started(); }
 
 // ---------------------------------------------------------------------------------------------
 // Commands
@@ -525,12 +281,7 @@ void MyFrame::OnPrintingSetup(wxCommandEvent&)
     TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
 }
 
-void MyFrame::OnPrint(wxCommandEvent&)
-{
-    PreparePrinterPending = true;
-    RestorePrinterPending = true;
-    driver_->PrintLoadedDocument();
-}
+void MyFrame::OnPrint(wxCommandEvent&) { run_->PrintCommand(); }
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
 
@@ -603,17 +354,6 @@ void MyFrame::OnStatusText(wxWebEvent& event)
 
 void MyFrame::OnStatusChange(wxWebEvent& event) { SetStatusText(event.GetString(), 0); }
 
-// Every load state change of the control, before its event: a failed load in a run that ends on
-// a failure gets its line and ends the run.
-void MyFrame::OnLoadState(int freshFailure)
-{
-    LoadErrorRule rule;
-    rule.log = [](const wxString& line, int code) { ErrorLog::Append(line, code); };
-    rule.exitMainLoop = [this] { CloseFrame(); };
-    rule.OnStateChange(freshFailure, policy_->EndsRunOnFailure(), launch_.CurrentDocumentName,
-                       LastErrorCode);
-}
-
 void MyFrame::OnStateChange(wxWebEvent& event)
 {
     const int bits = event.GetState();
@@ -632,20 +372,8 @@ void MyFrame::OnStateChange(wxWebEvent& event)
         else
             ApplyLocation(pendingLocation_);
     }
-    if (runModePending_) {
-        runModePending_ = false;
-        CallAfter([this] {
-            if (!closing_)
-                StartRunMode();
-        });
-        return;
-    }
-    if (!driver_ || closing_)
-        return;
-    if (web_->LastLoadFailed())
-        driver_->OnLoadFailed(web_->LastLoadFailureCode());
-    else
-        driver_->OnLoadFinished();
+    if (run_ && !closing_)
+        run_->OnDocumentLoadEnded();
 }
 
 // The engine reports a new location as soon as a load starts, and reports the previous one again
@@ -666,7 +394,7 @@ void MyFrame::ApplyLocation(const wxString& location)
 {
     hasPendingLocation_ = false;
     // The control reports its first page while it is being built, before the driver exists.
-    const wxString shown = driver_ ? driver_->OnLocationChange(location) : ShownLocation(location);
+    const wxString shown = run_ ? run_->OnLocationChange(location) : ShownLocation(location);
     location_->SetValue(shown);
     location_->Append(shown);
 }
@@ -674,32 +402,11 @@ void MyFrame::ApplyLocation(const wxString& location)
 void MyFrame::OnTitleChange(wxWebEvent& event)
 {
     const wxString title = event.GetString();
-    if (driver_)
-        driver_->OnTitleChange(title);
+    if (run_)
+        run_->OnTitleChange(title);
     const wxString shown = title.empty() ? wxString("Untitled") : title;
     const wxString name = VELLOX_DISPLAY_NAME;
     SetTitle(shown != name ? name + " - " + shown : shown);
-}
-
-wxMenu* MyFrame::BuildContextMenu(const wxString& href)
-{
-    wxMenu* menu = new wxMenu;
-    if (!href.empty()) {
-        menu->Append(ID_OPEN_LINK, _("&Open"), wxEmptyString);
-        menu->AppendSeparator();
-    } else {
-        menu->Append(ID_GO_BACK, _("&Back"), wxEmptyString);
-        menu->Append(ID_GO_FORWARD, _("&Forward"), wxEmptyString);
-        menu->Append(ID_RELOAD, _("&Reload"), wxEmptyString);
-        menu->Append(ID_STOP, _("&Stop"), wxEmptyString);
-        menu->AppendSeparator();
-    }
-    menu->Append(ID_CUT, _("Cu&t"), wxEmptyString);
-    menu->Append(ID_COPY, _("&Copy"), wxEmptyString);
-    menu->Append(ID_COPY_LINK, _("Copy &Link"), wxEmptyString);
-    menu->Append(ID_PASTE, _("&Paste"), wxEmptyString);
-    menu->Append(ID_SELECT_ALL, _("Select &All"), wxEmptyString);
-    return menu;
 }
 
 void MyFrame::OnContextMenu(wxWebEvent& event)
@@ -742,49 +449,15 @@ void MyFrame::OnShouldHandleContent(wxWebEvent& event)
 
 void MyFrame::OnDomContentLoaded(wxWebEvent&)
 {
-    if (driver_)
-        driver_->OnDocumentLoaded();
+    if (run_)
+        run_->OnDomContentLoaded();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Timers
 
-void MyFrame::OnFileListTimer(wxTimerEvent&)
+void MyFrame::OnRunTimer(wxTimerEvent& event)
 {
-    if (!closing_)
-        fileList_->OnFileListTimer();
-}
-
-void MyFrame::OnMonitorTimer(wxTimerEvent&)
-{
-    if (!closing_)
-        monitor_->OnMonitorTimer();
-}
-
-void MyFrame::OnSingleFileWaitTimer(wxTimerEvent&)
-{
-    if (!closing_)
-        driver_->OnSingleFileWaitTimer();
-}
-
-void MyFrame::OnPrintCommandWaitTimer(wxTimerEvent&)
-{
-    if (!closing_)
-        driver_->OnPrintCommandWaitTimer();
-}
-
-void MyFrame::PrintResults::OnPrintFinished(const PrintOutcome& outcome)
-{
-    MyFrame& f = frame_;
-    if (!f.driver_)
-        return;
-    if (f.closing_ || !outcome.ok || f.waitPollScheduled_ || !f.singleFileWaitTimer_.IsRunning())
-        return;
-    // After the current engine callback, as a tick would come.
-    f.waitPollScheduled_ = true;
-    f.CallAfter([&f] {
-        f.waitPollScheduled_ = false;
-        if (!f.closing_ && f.singleFileWaitTimer_.IsRunning())
-            f.driver_->OnSingleFileWaitTimer();
-    });
+    if (!closing_ && run_)
+        run_->OnTimer(event.GetId());
 }

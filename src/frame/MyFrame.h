@@ -17,17 +17,14 @@ class wxHelpControllerBase;
 class wxWebControl;
 class wxWebEvent;
 class PrintJobDriver;
-class PrintPipeline;
-class PdfStamper;
-class FileListPrinter;
-class DirectoryMonitor;
-class RunPolicy;
+class RunController;
 
 // The program's only top-level window: the browser control in which every document is shown and
-// printed, the menus, the navigation toolbar with the location box and the status bar. It owns
-// the print-job, file-list and directory drivers, runs their four timers and feeds them the
-// browser's events, and it is the user interface they talk to. In a silent run it is never
-// shown but does the same work. Closing it ends the run.
+// printed, the menus (MyFrameMenus.cpp), the navigation toolbar with the location box and the
+// status bar. It owns the run controller, which holds the run's policy and drivers and gets the
+// frame's four timer ticks and the browser's events, and it is the user interface the drivers
+// talk to (MyFrameUserInterface.cpp). In a silent run it is never shown but does the same work.
+// Closing it ends the run.
 class MyFrame : public wxFrame, public UserInterface {
 public:
     // Command and control ids.
@@ -98,12 +95,12 @@ public:
     const wxString& LastFindText() const { return lastFindText_; }
     const wxString& ContextLink() const { return contextLink_; }
     bool ContentLoaded() const;
-    PrintJobDriver& Driver() { return *driver_; }
+    PrintJobDriver& Driver();
     ProgressWindow& Progress() { return progress_; }
     wxAuiManager& AuiManager() { return aui_; }
     bool IsClosing() const { return closing_; }
     // The run mode's work has started (it waits for the control's first page to be over).
-    bool RunModeStarted() const { return runModeStarted_; }
+    bool RunModeStarted() const;
     // The last start page written by ShowStartPage.
     const wxString& LastStartPage() const { return lastStartPage_; }
     // The timer of an id of 1000..1003 (nullptr otherwise).
@@ -128,9 +125,6 @@ public:
 
 private:
     void BuildWindow();
-    void StartRunMode();
-    void StartSingleFile();
-    bool CheckLocalDocument(const wxString& name);
     wxMenuBar* BuildMenuBar();
     void ApplyLocation(const wxString& location);
     bool ChooseFile(const FileDialogSpec& request, wxString& path);
@@ -175,7 +169,6 @@ private:
     void OnStatusText(wxWebEvent& event);
     void OnStatusChange(wxWebEvent& event);
     void OnStateChange(wxWebEvent& event);
-    void OnLoadState(int freshFailure);
     void OnLocationChange(wxWebEvent& event);
     void OnTitleChange(wxWebEvent& event);
     void OnContextMenu(wxWebEvent& event);
@@ -183,27 +176,11 @@ private:
     void OnShouldHandleContent(wxWebEvent& event);
     void OnDomContentLoaded(wxWebEvent& event);
 
-    // Timers.
-    void OnFileListTimer(wxTimerEvent& event);
-    void OnMonitorTimer(wxTimerEvent& event);
-    void OnSingleFileWaitTimer(wxTimerEvent& event);
-    void OnPrintCommandWaitTimer(wxTimerEvent& event);
+    // The four timers' ticks go to the run controller.
+    void OnRunTimer(wxTimerEvent& event);
 
     void OnClose(wxCloseEvent& event);
     void EndRun();
-
-    // Hears every print outcome after the job driver: once a single file's job has reached the
-    // spooler, the wait timer's poll runs at once instead of at its next tick.
-    class PrintResults final : public PrintListener {
-    public:
-        explicit PrintResults(MyFrame& frame) : frame_(frame) {}
-        void OnPrintFinished(const PrintOutcome& outcome) override;
-
-    private:
-        MyFrame& frame_;
-    };
-    PrintResults printResults_{*this};
-    bool waitPollScheduled_ = false;
 
     PrintSetup& setup_;
     LaunchState& launch_;
@@ -219,18 +196,11 @@ private:
     wxTimer monitorTimer_;
     wxTimer singleFileWaitTimer_;
     wxTimer printCommandWaitTimer_;
-    std::unique_ptr<PdfStamper> stamper_;
-    std::unique_ptr<PrintPipeline> printer_;
-    std::unique_ptr<RunPolicy> policy_;
-    std::unique_ptr<PrintJobDriver> driver_;
-    std::unique_ptr<FileListPrinter> fileList_;
-    std::unique_ptr<DirectoryMonitor> monitor_;
+    std::unique_ptr<RunController> run_;
     bool closing_ = false;
     bool endsRunWhenClosed_ = false;
-    bool runModePending_ = false;
     wxString pendingLocation_;
     bool hasPendingLocation_ = false;
-    bool runModeStarted_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

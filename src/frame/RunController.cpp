@@ -1,0 +1,219 @@
+#include "frame/RunController.h"
+
+#include <unistd.h>
+
+#include "browser/LoadErrors.h"
+#include "browser/WebControl.h"
+#include "config/PrintSetup.h"
+#include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/FileNames.h"
+#include "core/LaunchState.h"
+#include "core/RunPolicy.h"
+#include "core/UserInterface.h"
+#include "printing/DirectoryMonitor.h"
+#include "printing/FileListPrinter.h"
+#include "printing/PrintJobDriver.h"
+#include "printing/PrintPipeline.h"
+#include "printing/gui/PdfStamper.h"
+
+namespace {
+
+// The local file a document name stands for: a plain path (relative to the working directory)
+// or a "file:" URL; empty for any other URL.
+wxString LocalPathOf(const wxString& name)
+{
+    if (name.Lower().StartsWith("file:"))
+        return FileUrlToPath(name);
+    if (!name.StartsWith("/") && loaderrors::UriScheme(name).length() >= 2)
+        return wxString();
+    return name;
+}
+
+// A local document must exist, be a file rather than a directory and be readable; the engine
+// would otherwise print a directory listing or an error page, or report the failure only as an
+// online file that was not found.
+bool CheckLocalDocument(const wxString& name)
+{
+    const wxString path = LocalPathOf(name);
+    if (path.empty())
+        return !name.Lower().StartsWith("file:");
+    if (!RegularFileExists(path))
+        return false;
+    return access(path.fn_str(), R_OK) == 0;
+}
+
+}  // namespace
+
+RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebControl& web,
+                             UserInterface& ui, Spooler& spooler, Window window)
+    : setup_(setup), launch_(launch), web_(web), ui_(ui), window_(std::move(window)),
+      // How this run reports its failures and when it ends, decided once.
+      policy_(MakeRunPolicy(RunKindOf(launch), setup.ShowFileListErrors))
+{
+    web_.SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
+    stamper_ = std::make_unique<PdfStamper>();
+    printer_ = std::make_unique<PrintPipeline>(setup_, web_, *stamper_, spooler);
+    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, web_, *printer_, ui_);
+    printer_->AddPrintListener(this);
+    fileList_ = std::make_unique<FileListPrinter>(*driver_);
+    monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
+}
+
+RunController::~RunController()
+{
+    stopped_ = true;
+    monitor_.reset();
+    fileList_.reset();
+    printer_->RemovePrintListener(this);
+    web_.SetLoadStateListener({});
+    driver_.reset();
+    printer_.reset();
+}
+
+void RunController::Stop() { stopped_ = true; }
+
+bool RunController::ContentLoaded() const { return driver_ && driver_->ContentLoaded; }
+
+// ---------------------------------------------------------------------------------------------
+// Run modes
+
+void RunController::StartWhenReady()
+{
+    // The control starts on a blank page; the run's own first load waits until that one is over,
+    // so that the end of the blank page is never taken for the end of the document.
+    if (web_.IsLoading())
+        startPending_ = true;
+    else
+        StartRunMode();
+}
+
+void RunController::StartRunMode()
+{
+    started_ = true;
+    switch (launch_.Mode) {
+    case RunMode::FileList:
+        window_.showStartPage();
+        if (!fileList_->StartFileListPrinting()) {
+            LastErrorCode = ErrFileNotFound;
+            if (policy_->EndsRunOnFailure()) {
+                ui_.CloseFrame();
+            } else {
+                window_.showStartPage();
+                ui_.ShowMessage("Cannot find the File Printing List.", "Message");
+            }
+        }
+        return;
+    case RunMode::SingleFile:
+        StartSingleFile();
+        return;
+    case RunMode::Browse:
+    case RunMode::DirectoryMonitor:
+        break;
+    }
+
+    window_.showStartPage();
+    if (setup_.PrintIncoming) {
+        wxString text = "Do you want to start printing any incoming files to the following ";
+        text += setup_.MonitorDirCount > 1 ? "directories?\n" : "directory?\n";
+        text += setup_.DirMonitor + "\n" + setup_.DirMonitor2 + "\n" + setup_.DirMonitor3 + "\n" +
+                setup_.DirMonitor4;
+        if (ui_.AskYesNo(text, "Directory Monitoring mode")) {
+            monitor_->StartDirectoryMonitor();
+            return;
+        }
+    }
+    // Browse mode, or monitoring declined: the Print command's wait timer is ready (not started).
+}
+
+void RunController::StartSingleFile()
+{
+    const wxString& name = launch_.FileArgument;
+    if (!IsLoadableName(name) || !CheckLocalDocument(name)) {
+        LastErrorCode = ErrFileNotFound;
+        ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + name, ErrFileNotFound);
+        ui_.CloseFrame();
+        return;
+    }
+    // The blank page shown before has emptied the document name; the failures of this load are
+    // logged under the name asked for.
+    launch_.CurrentDocumentName = name;
+    driver_->LoadForPrint(name);
+}
+
+void RunController::PrintCommand()
+{
+    PreparePrinterPending = true;
+    RestorePrinterPending = true;
+    driver_->PrintLoadedDocument();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Browser events
+
+// Every load state change of the control, before its event: a failed load in a run that ends on
+// a failure gets its line and ends the run.
+void RunController::OnLoadState(int freshFailure)
+{
+    LoadErrorRule rule;
+    rule.log = [](const wxString& line, int code) { ErrorLog::Append(line, code); };
+    rule.exitMainLoop = [this] { ui_.CloseFrame(); };
+    rule.OnStateChange(freshFailure, policy_->EndsRunOnFailure(), launch_.CurrentDocumentName,
+                       LastErrorCode);
+}
+
+void RunController::OnDocumentLoadEnded()
+{
+    if (startPending_) {
+        startPending_ = false;
+        window_.callAfter([this] {
+            if (!stopped_)
+                StartRunMode();
+        });
+        return;
+    }
+    if (stopped_)
+        return;
+    if (web_.LastLoadFailed())
+        driver_->OnLoadFailed(web_.LastLoadFailureCode());
+    else
+        driver_->OnLoadFinished();
+}
+
+wxString RunController::OnLocationChange(const wxString& location)
+{
+    return driver_->OnLocationChange(location);
+}
+
+void RunController::OnTitleChange(const wxString& title) { driver_->OnTitleChange(title); }
+
+void RunController::OnDomContentLoaded() { driver_->OnDocumentLoaded(); }
+
+// ---------------------------------------------------------------------------------------------
+// Timers and print results
+
+void RunController::OnTimer(int id)
+{
+    if (stopped_)
+        return;
+    switch (id) {
+    case FileListTimerId: fileList_->OnFileListTimer(); return;
+    case MonitorTimerId: monitor_->OnMonitorTimer(); return;
+    case SingleFileWaitTimerId: driver_->OnSingleFileWaitTimer(); return;
+    case PrintCommandWaitTimerId: driver_->OnPrintCommandWaitTimer(); return;
+    default: return;
+    }
+}
+
+void RunController::OnPrintFinished(const PrintOutcome& outcome)
+{
+    if (stopped_ || !outcome.ok || waitPollScheduled_ || !ui_.IsTimerRunning(SingleFileWaitTimerId))
+        return;
+    // After the current engine callback, as a tick would come.
+    waitPollScheduled_ = true;
+    window_.callAfter([this] {
+        waitPollScheduled_ = false;
+        if (!stopped_ && ui_.IsTimerRunning(SingleFileWaitTimerId))
+            driver_->OnSingleFileWaitTimer();
+    });
+}
