@@ -162,6 +162,11 @@ void PrintPipeline::Rendered(int jobId, const RenderResult& result)
             Fail(job, ErrPdfWrite, "cannot draw headers and footers: " + error);
             return;
         }
+    } else {
+        // Stamping shrinks the fonts in its own pass; without it they are shrunk here. A PDF
+        // whose fonts cannot be shrunk still prints as the engine made it.
+        wxString ignored;
+        stamper_.SubsetFonts(job->pdfPath, ignored);
     }
 
     int code = 0;

@@ -152,6 +152,9 @@ def test_pdf_printer_writes_the_document_into_the_output_folder(vellox):
     pdfs = list(out.glob("*.pdf"))
     assert len(pdfs) == 1
     assert "Invoice 2026-0042" in pdftotext(pdfs[0])
+    # The engine's fonts are embedded whole; what is written keeps only the glyphs drawn.
+    assert pdfs[0].stat().st_size < 100 * 1024
+    assert "Thank you for your order." in pdftotext(pdfs[0])
     # A second print never overwrites the first.
     assert vellox(SAMPLE, ini).status == 0
     assert len(list(out.glob("*.pdf"))) == 2

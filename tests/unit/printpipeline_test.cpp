@@ -209,6 +209,23 @@ TEST_F(PrintPipelineTest, WithoutHeaderAndFooterTextsNothingIsStamped)
     EXPECT_TRUE(stamper.calls.empty());
     ASSERT_EQ(outcomes.list.size(), 1u);
     EXPECT_TRUE(outcomes.list[0].ok);
+    // The fonts are still shrunk, before the spooler gets the file.
+    ASSERT_EQ(stamper.subsets.size(), 1u);
+    ASSERT_EQ(spooler.submits.size(), 1u);
+    EXPECT_EQ(stamper.subsets[0], spooler.submits[0].pdfPath);
+}
+
+TEST_F(PrintPipelineTest, APdfWhoseFontsCannotBeShrunkStillPrints)
+{
+    setup.PrintHeaders = false;
+    setup.PrintFooters = false;
+    stamper.subsetFailure = "broken font program";
+    printer.SetPageSettings(A4());
+    printer.PrintPage(true);
+    renderer.Finish();
+    ASSERT_EQ(outcomes.list.size(), 1u);
+    EXPECT_TRUE(outcomes.list[0].ok);
+    EXPECT_EQ(spooler.submits.size(), 1u);
 }
 
 TEST_F(PrintPipelineTest, EveryFailingStageGivesItsCodeAndLeavesNothingBehind)

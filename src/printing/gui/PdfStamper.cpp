@@ -1,4 +1,5 @@
 #include "printing/gui/PdfStamper.h"
+#include "printing/gui/FontSubsetter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,6 +69,15 @@ bool PdfStamper::StampPdf(const wxString& pdf, const wxString texts[6], const He
                           const Margins& margins, wxString& error)
 {
     return Stamp(pdf, pdf, texts, values, margins, error);
+}
+
+bool PdfStamper::SubsetFonts(const wxString& pdf, wxString& error)
+{
+    std::string reason;
+    if (SubsetEmbeddedFontsInFile(std::string(pdf.fn_str()), std::string(pdf.fn_str()), reason))
+        return true;
+    error = wxString::FromUTF8(reason);
+    return false;
 }
 
 double PdfStamper::FontSizeForMargin(double marginPt)
@@ -166,6 +176,10 @@ bool PdfStamper::Stamp(const wxString& inPdf, const wxString& outPdf, const wxSt
             page.addPageContents(QPDFObjectHandle::newStream(&doc, "q\n"), true);
             page.addPageContents(QPDFObjectHandle::newStream(&doc, "\nQ\n" + placed + "\n"), false);
         }
+        // The engine embeds nearly whole fonts: keep only the glyphs drawn. A font that cannot be
+        // subset stays whole; the document prints either way.
+        std::string subsetError;
+        SubsetEmbeddedFonts(doc, subsetError);
         {
             QPDFWriter writer(doc, tmpOut.fn_str());
             writer.write();

@@ -1,7 +1,8 @@
 #pragma once
 // Draws header and footer lines into the margins of every page of an existing PDF. The lines are
 // drawn with cairo and pango into an overlay PDF, which qpdf lays over each page; the document's
-// own objects stay as they are. Works on any PDF; needs no display.
+// own objects stay as they are, but for the embedded fonts, which are shrunk to the glyphs the
+// pages draw (FontSubsetter). Works on any PDF; needs no display.
 
 #include <wx/string.h>
 
@@ -11,6 +12,7 @@ class PdfStamper : public HeaderFooterStamper {
 public:
     bool StampPdf(const wxString& pdf, const wxString texts[6], const HeaderFooterValues& values,
                   const Margins& margins, wxString& error) override;
+    bool SubsetFonts(const wxString& pdf, wxString& error) override;
 
     // Stamps inPdf into outPdf (the two may be the same file: it is replaced only after the new one
     // was written completely). The lines go into the margins measured from each page's media box,

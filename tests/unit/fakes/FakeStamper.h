@@ -21,6 +21,16 @@ public:
     std::vector<Call> calls;
     // When not empty, every stamp fails with this reason.
     wxString failure;
+    // The PDFs whose fonts were to be subset, and the reason every subset fails with (if any).
+    std::vector<wxString> subsets;
+    wxString subsetFailure;
+
+    bool SubsetFonts(const wxString& pdf, wxString& error) override
+    {
+        subsets.push_back(pdf);
+        error = subsetFailure;
+        return subsetFailure.empty();
+    }
 
     bool StampPdf(const wxString& pdf, const wxString texts[6], const HeaderFooterValues& values,
                   const Margins& margins, wxString& error) override
