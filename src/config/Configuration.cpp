@@ -13,7 +13,7 @@
 
 namespace {
 
-void ValidateDirectoryMonitor(PrintSetup& s)
+void ValidateDirectoryMonitor(PrintSetup& s, UserInterface& ui)
 {
     s.MonitorDirCount = 0;
     s.MonitorDirIndex = 1;
@@ -46,7 +46,7 @@ void ValidateDirectoryMonitor(PrintSetup& s)
     }
     if (!problem.empty()) {
         s.PrintIncoming = false;
-        AppUI().ShowMessage("Directory Monitoring was disabled because:\n" + problem, "Message");
+        ui.ShowMessage("Directory Monitoring was disabled because:\n" + problem, "Message");
     }
 }
 
@@ -68,9 +68,9 @@ wxString CheckedCopies(const wxString& text)
     return text;
 }
 
-bool LoadConfiguration(PrintSetup& s, const wxString& path)
+bool LoadConfiguration(PrintSetup& s, const wxString& path, UserInterface& ui)
 {
-    IniFile ini(path);
+    IniFile ini(path, ui);
     for (const Setting& setting : Settings()) {
         wxString text;
         ini.ReadValue(setting.key, setting.defaultText, text);
@@ -79,13 +79,13 @@ bool LoadConfiguration(PrintSetup& s, const wxString& path)
     s.NumCopies = CheckedCopies(s.NumCopies);
     s.ShowFileListErrors = s.ShowFileListErrors && s.VisiblePList;
     if (s.PrintIncoming)
-        ValidateDirectoryMonitor(s);
+        ValidateDirectoryMonitor(s, ui);
     return true;
 }
 
-bool SaveConfiguration(const PrintSetup& s, const wxString& path)
+bool SaveConfiguration(const PrintSetup& s, const wxString& path, UserInterface& ui)
 {
-    IniFile ini(path);
+    IniFile ini(path, ui);
     bool first = true;
     for (const Setting& setting : Settings()) {
         // A file that cannot take its first group stops the save; later failures are each

@@ -7,12 +7,10 @@
 #include "core/TextFile.h"
 #include "core/UserInterface.h"
 
-namespace {
-void ReportFailure(const wxString& message)
+void IniFile::ReportFailure(const wxString& message) const
 {
-    AppUI().ShowMessage(message, "File I/O error", true);
+    ui_.ShowMessage(message, "File I/O error", true);
 }
-}  // namespace
 
 bool IniFile::ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const
 {

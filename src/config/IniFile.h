@@ -1,12 +1,15 @@
 #pragma once
 #include <wx/string.h>
 
+class UserInterface;
+
 // Reads and writes single values of the configuration file. A value is the line right after the
 // line "[Key]"; a group written here is the key line, the value and an empty line, each ending in
 // CR LF. Every call reads the whole file and (when writing) replaces it through a temporary file.
 class IniFile {
 public:
-    explicit IniFile(const wxString& path) : path_(path) {}
+    // ui shows the failures of a write.
+    IniFile(const wxString& path, UserInterface& ui) : path_(path), ui_(ui) {}
 
     // Sets value to the default first; true when the file holds the key.
     bool ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const;
@@ -17,5 +20,8 @@ public:
     const wxString& Path() const { return path_; }
 
 private:
+    void ReportFailure(const wxString& message) const;
+
     wxString path_;
+    UserInterface& ui_;
 };

@@ -7,7 +7,6 @@
 
 namespace {
 
-CatalogueState g_catalogue;
 
 // "210.00" right-aligned in seven characters, whatever the locale's decimal separator.
 wxString FixedWidth(double value)
@@ -20,17 +19,12 @@ wxString FixedWidth(double value)
 
 }  // namespace
 
-const CatalogueState& Catalogue()
+void PrinterCatalogue::ReleaseArrays()
 {
-    return g_catalogue;
-}
-
-void ReleaseCatalogueArrays()
-{
-    g_catalogue.paperNumbers.clear();
-    g_catalogue.paperWidths.clear();
-    g_catalogue.paperHeights.clear();
-    g_catalogue.binNumbers.clear();
+    state_.paperNumbers.clear();
+    state_.paperWidths.clear();
+    state_.paperHeights.clear();
+    state_.binNumbers.clear();
 }
 
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name)
@@ -41,67 +35,67 @@ wxString PaperDescription(double widthMm, double heightMm, const wxString& name)
     return text;
 }
 
-int EnumeratePrinters(wxArrayString& list)
+int PrinterCatalogue::EnumeratePrinters(wxArrayString& list)
 {
     int appended = 0;
-    for (const wxString& name : TheSpooler().EnumeratePrinters()) {
+    for (const wxString& name : spooler_.EnumeratePrinters()) {
         list.Add(name);
         ++appended;
     }
     return appended;
 }
 
-wxString DefaultPrinterName()
+wxString PrinterCatalogue::DefaultPrinterName()
 {
     wxString name;
-    if (TheSpooler().GetDefaultPrinter(name) && !name.empty())
+    if (spooler_.GetDefaultPrinter(name) && !name.empty())
         return name;
     ErrorLog::Append(ErrorText(ErrDefaultPrinter), ErrDefaultPrinter);
     return wxString();
 }
 
-void ResolvePrinterName(PrintSetup& setup)
+void PrinterCatalogue::ResolvePrinterName(PrintSetup& setup)
 {
     if (setup.SelectedPrinter != "Default") {
         setup.ResolvedPrinterName = setup.SelectedPrinter.Left(kMaxPrinterNameLength);
         return;
     }
     wxString name;
-    setup.ResolvedPrinterName = TheSpooler().GetDefaultPrinter(name) ? name : wxString();
+    setup.ResolvedPrinterName = spooler_.GetDefaultPrinter(name) ? name : wxString();
 }
 
-int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList)
+int PrinterCatalogue::Load(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList)
 {
-    g_catalogue.papers.clear();
+    state_.papers.clear();
 
     wxString device = printerName;
     if (printerName == "Default") {
-        if (!TheSpooler().GetDefaultPrinter(device) || device.empty())
+        if (!spooler_.GetDefaultPrinter(device) || device.empty())
             return -1;
     }
     if (device.empty() || device.length() > kMaxPrinterNameLength)
         return -1;
 
-    ReleaseCatalogueArrays();
-    g_catalogue = CatalogueState();
-    g_catalogue.deviceName = device;
+    ReleaseArrays();
+    state_ = CatalogueState();
+    state_.deviceName = device;
 
     PrinterCapabilities caps;
-    const QueryResult result = TheSpooler().GetCapabilities(device, caps);
+    const QueryResult result = spooler_.GetCapabilities(device, caps);
     if (result == QueryResult::NoSuchPrinter)
         return -1;
     if (result != QueryResult::Ok) {
         // What becomes of the run is the caller's decision.
-        g_catalogue.infoMissing = true;
+        state_.infoMissing = true;
         return -1;
     }
 
-    g_catalogue.CollateCapable = caps.collateCapable;
-    g_catalogue.DuplexCapable = caps.duplexCapable;
+    state_.CollateCapable = caps.collateCapable;
+    state_.DuplexCapable = caps.duplexCapable;
 
     for (const TrayInfo& tray : caps.trays) {
         trayList.Add(tray.name.Left(kMaxTrayNameLength));
-        g_catalogue.binNumbers.push_back(tray.number);
+        state_.binNumbers.push_back(tray.number);
     }
 
     for (const PaperInfo& paper : caps.papers) {
@@ -110,10 +104,10 @@ int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArray
         entry.widthMm = paper.widthMm;
         entry.heightMm = paper.heightMm;
         entry.number = paper.number;
-        g_catalogue.papers.push_back(entry);
-        g_catalogue.paperNumbers.push_back(entry.number);
-        g_catalogue.paperWidths.push_back(float(entry.widthMm));
-        g_catalogue.paperHeights.push_back(float(entry.heightMm));
+        state_.papers.push_back(entry);
+        state_.paperNumbers.push_back(entry.number);
+        state_.paperWidths.push_back(float(entry.widthMm));
+        state_.paperHeights.push_back(float(entry.heightMm));
         paperList.Add(PaperDescription(entry.widthMm, entry.heightMm, entry.name));
     }
     return 0;

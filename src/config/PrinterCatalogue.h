@@ -6,8 +6,8 @@
 
 struct PrintSetup;
 
-// What the spooler reported for the printer queried last. Every LoadCatalogue replaces it
-// completely. GUI thread only.
+// What the spooler reported for the printer queried last. Every PrinterCatalogue::Load replaces
+// it completely. GUI thread only.
 struct CataloguePaper {
     wxString name;         // the printer's paper name ("A4")
     double widthMm = 0;
@@ -29,27 +29,41 @@ struct CatalogueState {
     std::vector<int> binNumbers;
 };
 
-const CatalogueState& Catalogue();
-// Empties the paper number, width, height and bin number arrays.
-void ReleaseCatalogueArrays();
+class Spooler;
 
-// Appends every printer name (the spooler's printers, then the built-in PDF printer) and returns
-// how many it appended.
-int EnumeratePrinters(wxArrayString& list);
+// The printers of the spooler it is given, and the papers, trays and abilities of the printer
+// queried last.
+class PrinterCatalogue {
+public:
+    explicit PrinterCatalogue(Spooler& spooler) : spooler_(spooler) {}
 
-// The default printer's name, or "" after logging error 18 when there is none.
-wxString DefaultPrinterName();
+    // What the last Load found.
+    const CatalogueState& State() const { return state_; }
+    // Empties the paper number, width, height and bin number arrays.
+    void ReleaseArrays();
 
-// setup.ResolvedPrinterName := SelectedPrinter (at most 255 characters) unless that is "Default",
-// else the default printer's name ("" when there is none).
-void ResolvePrinterName(PrintSetup& setup);
+    // Appends every printer name (the spooler's printers, then the built-in PDF printer) and
+    // returns how many it appended.
+    int EnumeratePrinters(wxArrayString& list);
 
-// Replaces the catalogue by the printer's data ("Default" = the default printer), appends one
-// description per paper ("%7.2fx%7.2f mm  %s" of width, height, name) to paperList and the tray
-// names (at most 24 characters each) to trayList, which the caller fills with "Default" first.
-// Returns 0, or -1 when there is no such printer or its information cannot be had (then
-// Catalogue().infoMissing is set). Nothing is logged: the caller reports the failure.
-int LoadCatalogue(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList);
+    // The default printer's name, or "" after logging error 18 when there is none.
+    wxString DefaultPrinterName();
+
+    // setup.ResolvedPrinterName := SelectedPrinter (at most 255 characters) unless that is
+    // "Default", else the default printer's name ("" when there is none).
+    void ResolvePrinterName(PrintSetup& setup);
+
+    // Replaces the state by the printer's data ("Default" = the default printer), appends one
+    // description per paper ("%7.2fx%7.2f mm  %s" of width, height, name) to paperList and the
+    // tray names (at most 24 characters each) to trayList, which the caller fills with "Default"
+    // first. Returns 0, or -1 when there is no such printer or its information cannot be had
+    // (then State().infoMissing is set). Nothing is logged: the caller reports the failure.
+    int Load(const wxString& printerName, wxArrayString& paperList, wxArrayString& trayList);
+
+private:
+    Spooler& spooler_;
+    CatalogueState state_;
+};
 
 // The description of one paper as the paper list and PaperSize hold it. Locale-independent.
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name);

@@ -38,11 +38,27 @@ public:
     virtual bool IsTimerRunning(int id) const = 0;
 };
 
-// The user interface in use. Until one is installed, a console implementation is used that
-// writes messages to standard error, answers questions with No and has no frame or timers.
-UserInterface& AppUI();
 // A message for nobody's screen: "<caption>: <text>" on the standard error stream.
 void WriteMessageToStandardError(const wxString& text, const wxString& caption);
 // One line on the standard error stream, flushed.
 void WriteLineToStandardError(const wxString& line);
-void SetAppUI(UserInterface* ui);  // nullptr restores the console implementation
+
+// The user interface of a run without a frame: messages go to standard error, questions are
+// answered with No, and there is no frame or timer.
+class ConsoleUserInterface final : public UserInterface {
+public:
+    void ShowMessage(const wxString& text, const wxString& caption, bool withIcon = false) override;
+    bool AskYesNo(const wxString& text, const wxString& caption) override;
+    void OpenProgress(int, const wxString&) override { cancel_ = false; }
+    void AdvanceProgress(int) override {}
+    void CloseProgress() override {}
+    bool CancelRequested() const override { return cancel_; }
+    void SetStatusText(const wxString&, int) override {}
+    void CloseFrame() override {}
+    void StartTimer(int) override {}
+    void StopTimer(int) override {}
+    bool IsTimerRunning(int) const override { return false; }
+
+private:
+    bool cancel_ = false;
+};

@@ -61,7 +61,6 @@ wxIcon MondrianIcon()
     return icon;
 }
 
-MyFrame::FileChooser g_fileChooser;
 
 }  // namespace
 
@@ -121,11 +120,13 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWindowID id,
-                 const wxString& title, const wxPoint& pos, const wxSize& size, long style)
+MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWindow* parent,
+                 wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                 long style)
     : wxFrame(parent, id, title, pos, size, style),
       setup_(setup),
       launch_(launch),
+      spooler_(spooler),
       progress_(this),
       fileListTimer_(this, FileListTimerId),
       monitorTimer_(this, MonitorTimerId),
@@ -133,11 +134,10 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWin
       printCommandWaitTimer_(this, PrintCommandWaitTimerId)
 {
     BuildWindow();
-    SetAppUI(this);
     RunController::Window window;
     window.showStartPage = [this] { ShowStartPage(); };
     window.callAfter = [this](std::function<void()> call) { CallAfter(std::move(call)); };
-    run_ = std::make_unique<RunController>(setup_, launch_, *web_, *this, TheSpooler(), std::move(window));
+    run_ = std::make_unique<RunController>(setup_, launch_, *web_, *this, spooler_, std::move(window));
     run_->StartWhenReady();
 }
 
@@ -148,8 +148,6 @@ MyFrame::~MyFrame()
         Timer(id)->Stop();
     aui_.UnInit();
     run_.reset();
-    if (&AppUI() == this)
-        SetAppUI(nullptr);
 }
 
 void MyFrame::BuildWindow()
@@ -215,12 +213,10 @@ bool MyFrame::RunModeStarted() const { return run_ && run_->Started(); }
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void MyFrame::SetFileChooser(FileChooser chooser) { g_fileChooser = std::move(chooser); }
-
 bool MyFrame::ChooseFile(const FileDialogSpec& request, wxString& path)
 {
-    if (g_fileChooser)
-        return g_fileChooser(this, request, path);
+    if (fileChooser_)
+        return fileChooser_(this, request, path);
     wxFileDialog dialog(this, request.title, wxEmptyString, request.defaultFile, request.wildcard, request.style,
                         wxDefaultPosition, wxDefaultSize, request.name);
     if (dialog.ShowModal() != wxID_OK)
@@ -245,8 +241,8 @@ void MyFrame::OnLoadConfiguration(wxCommandEvent&)
                     path))
         return;
     setup_.ConfigFilePath = path;
-    LoadConfiguration(setup_, setup_.ConfigFilePath);
-    TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
+    LoadConfiguration(setup_, setup_.ConfigFilePath, *this);
+    spooler_.SetPdfOutputDir(setup_.PdfOutputDir);
     SetStatusText("Settings File: " + setup_.ConfigFilePath, 1);
 }
 
@@ -260,7 +256,7 @@ void MyFrame::OnSaveConfiguration(wxCommandEvent&)
     if (!HasSuffixNoCase(path, ".ini"))
         path += ".ini";
     setup_.ConfigFilePath = path;
-    SaveConfiguration(setup_, path);
+    SaveConfiguration(setup_, path, *this);
     SetStatusText("Settings File: " + path, 1);
 }
 
@@ -275,10 +271,10 @@ void MyFrame::OnOpenErrorLog(wxCommandEvent&)
 
 void MyFrame::OnPrintingSetup(wxCommandEvent&)
 {
-    VelloxSettings* dialog = new VelloxSettings(setup_);
+    VelloxSettings* dialog = new VelloxSettings(setup_, spooler_, *this);
     dialog->ShowModal();
     dialog->Destroy();
-    TheSpooler().SetPdfOutputDir(setup_.PdfOutputDir);
+    spooler_.SetPdfOutputDir(setup_.PdfOutputDir);
 }
 
 void MyFrame::OnPrint(wxCommandEvent&) { run_->PrintCommand(); }

@@ -18,6 +18,7 @@ class wxWebControl;
 class wxWebEvent;
 class PrintJobDriver;
 class RunController;
+class Spooler;
 
 // The program's only top-level window: the browser control in which every document is shown and
 // printed, the menus (MyFrameMenus.cpp), the navigation toolbar with the location box and the
@@ -60,9 +61,9 @@ public:
         ID_LOCATION_BOX = 9002,
     };
 
-    // Builds the window and starts the work of the run mode decided at start-up. setup and launch
-    // must outlive the frame.
-    MyFrame(PrintSetup& setup, LaunchState& launch, wxWindow* parent, wxWindowID id,
+    // Builds the window and starts the work of the run mode decided at start-up. setup, launch
+    // and the spooler the run prints with must outlive the frame.
+    MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWindow* parent, wxWindowID id,
             const wxString& title, const wxPoint& pos, const wxSize& size, long style);
     ~MyFrame() override;
 
@@ -118,7 +119,7 @@ public:
     // Shows a file dialog; true with the chosen path, false when cancelled. The standard one is a
     // wxFileDialog owned by the frame; tests answer it themselves (an empty chooser restores it).
     using FileChooser = std::function<bool(wxWindow* parent, const FileDialogSpec& request, wxString& path)>;
-    static void SetFileChooser(FileChooser chooser);
+    void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
     // Builds the context menu of the browser for a link location (empty: not over a link).
     wxMenu* BuildContextMenu(const wxString& href);
@@ -184,6 +185,8 @@ private:
 
     PrintSetup& setup_;
     LaunchState& launch_;
+    Spooler& spooler_;
+    FileChooser fileChooser_;
     wxAuiManager aui_;
     wxWebControl* web_ = nullptr;
     wxComboBox* location_ = nullptr;

@@ -54,7 +54,7 @@ RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebContro
     web_.SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
     stamper_ = std::make_unique<PdfStamper>();
     printer_ = std::make_unique<PrintPipeline>(setup_, web_, *stamper_, spooler);
-    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, web_, *printer_, ui_);
+    driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, web_, *printer_, ui_, spooler);
     printer_->AddPrintListener(this);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
@@ -143,8 +143,8 @@ void RunController::StartSingleFile()
 
 void RunController::PrintCommand()
 {
-    PreparePrinterPending = true;
-    RestorePrinterPending = true;
+    driver_->PreparePrinterPending = true;
+    driver_->RestorePrinterPending = true;
     driver_->PrintLoadedDocument();
 }
 

@@ -227,8 +227,8 @@ void DirectoryMonitor::OnMonitorTimer()
     // Every incoming file is printed with its own printer preparation and restore. Only a file
     // the monitor loads is printed (LoadForPrint asks for that): a page the user opens in the
     // window meanwhile is not an incoming file.
-    PreparePrinterPending = true;
-    RestorePrinterPending = true;
+    driver_.PreparePrinterPending = true;
+    driver_.RestorePrinterPending = true;
 
     if (!incomingFile_.empty())
         DisposeOfIncoming();

@@ -156,13 +156,13 @@ void FileListPrinter::OnFileListTimer()
 
     if (IsLoadableName(entry)) {
         if (setup.ConfigureEachJob) {
-            PreparePrinterPending = true;
-            RestorePrinterPending = true;
+            driver_.PreparePrinterPending = true;
+            driver_.RestorePrinterPending = true;
         } else {
             // One preparation serves the whole list; it is restored when the list finishes.
-            RestorePrinterPending = false;
+            driver_.RestorePrinterPending = false;
             if (!driver_.PrinterPrepared())
-                PreparePrinterPending = true;
+                driver_.PreparePrinterPending = true;
         }
         driver_.LoadForPrint(entry);
     } else {

@@ -11,9 +11,6 @@
 #include "printing/PrinterPreparation.h"
 #include "spooler/Spooler.h"
 
-bool PreparePrinterPending = false;
-bool RestorePrinterPending = false;
-
 namespace {
 // How many finished jobs keep their record for Job().
 const size_t kKeptJobs = 64;
@@ -42,9 +39,11 @@ wxString ShownLocation(const wxString& location)
 }
 
 PrintJobDriver::PrintJobDriver(PrintSetup& setup, LaunchState& launch, const RunPolicy& policy,
-                               Browser& browser, PagePrinter& printer, UserInterface& ui)
+                               Browser& browser, PagePrinter& printer, UserInterface& ui,
+                               Spooler& spooler, Clock clock)
     : setup_(setup), launch_(launch), policy_(policy), browser_(browser), printer_(printer), ui_(ui),
-      clock_([] { return std::chrono::steady_clock::now(); })
+      spooler_(spooler), clock_(std::move(clock)), catalogue_(spooler),
+      preparation_(spooler, catalogue_), idle_(spooler, catalogue_)
 {
     printer_.AddPrintListener(this);
 }
@@ -54,13 +53,11 @@ PrintJobDriver::~PrintJobDriver()
     printer_.RemovePrintListener(this);
     // Whatever is still in flight no longer counts as spooling.
     if (loadingJob_)
-        TheSpooler().EndLocalJob();
+        spooler_.EndLocalJob();
     for (const PendingPrint& p : prints_)
         if (!p.abandoned)
-            TheSpooler().EndLocalJob();
+            spooler_.EndLocalJob();
 }
-
-void PrintJobDriver::SetClock(Clock clock) { clock_ = std::move(clock); }
 
 // --- Jobs -----------------------------------------------------------------------------------
 
@@ -108,7 +105,7 @@ void PrintJobDriver::EndLoadingJob(JobState state, int code, bool logged)
         return;
     SetJobState(loadingJob_, state, code, logged);
     loadingJob_ = 0;
-    TheSpooler().EndLocalJob();
+    spooler_.EndLocalJob();
 }
 
 void PrintJobDriver::AbandonPrints()
@@ -117,7 +114,7 @@ void PrintJobDriver::AbandonPrints()
         if (p.abandoned)
             continue;
         p.abandoned = true;
-        TheSpooler().EndLocalJob();
+        spooler_.EndLocalJob();
     }
 }
 
@@ -244,7 +241,7 @@ void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)
     prints_.pop_front();
     if (print.abandoned)
         return;
-    TheSpooler().EndLocalJob();
+    spooler_.EndLocalJob();
     if (outcome.ok) {
         SetJobState(print.job, JobState::Spooled);
         return;
@@ -267,7 +264,7 @@ int PrintJobDriver::LoadForPrint(const wxString& uri)
     EndLoadingJob(JobState::Failed, ErrLoadFailed, true);
     PrintWhenLoaded = true;
     loadingJob_ = NewJob(uri, JobState::Loading);
-    TheSpooler().BeginLocalJob();
+    spooler_.BeginLocalJob();
     ArmDeadline();
     const int job = loadingJob_;
     // The single-file wait runs from the load on, so that its ticks bound the load.
@@ -287,7 +284,7 @@ void PrintJobDriver::PrintLoadedDocument()
     if (PreparePrinterPending) {
         PageSettings page;
         PreparationResult why = PreparationResult::Prepared;
-        if (!PreparePrinter(setup_, page, &why)) {
+        if (!preparation_.Prepare(setup_, page, &why)) {
             OnPreparationFailed(why);
             return;
         }
@@ -306,7 +303,7 @@ void PrintJobDriver::PrintLoadedDocument()
         SetJobState(job, JobState::Printing);
     } else {
         job = NewJob(launch_.CurrentDocumentName, JobState::Printing);
-        TheSpooler().BeginLocalJob();
+        spooler_.BeginLocalJob();
         ArmDeadline();
     }
     prints_.push_back({job, false});
@@ -347,7 +344,7 @@ void PrintJobDriver::OnPreparationFailed(PreparationResult why)
         policy_.OnPrinterInfoMissing() == PrinterInfoFailure::EndRunWithStatus1) {
         // Nobody could answer for such a printer: the run ends at once, with its own line and
         // status.
-        WriteLineToStandardError(PrinterInfoMissingLine(Catalogue().deviceName));
+        WriteLineToStandardError(PrinterInfoMissingLine(catalogue_.State().deviceName));
         EndLoadingJob(JobState::Failed, ErrPrinterInfo, true);
         LastErrorCode = 1;
         CloseFrame();
@@ -386,7 +383,7 @@ void PrintJobDriver::OnPreparationFailed(PreparationResult why)
 
 void PrintJobDriver::RestorePrinterNow()
 {
-    RestorePrinter(setup_);
+    preparation_.Restore(setup_);
     RestorePrinterPending = false;
     printerPrepared_ = false;
 }
@@ -395,7 +392,7 @@ void PrintJobDriver::RestorePrinterNow()
 
 bool PrintJobDriver::IsPrinterIdle(bool skipFirstPoll)
 {
-    const bool spoolerIdle = ::IsPrinterIdle(setup_, skipFirstPoll);
+    const bool spoolerIdle = idle_.IsIdle(setup_, skipFirstPoll);
     const bool idle = spoolerIdle && !JobInFlight();
     if (idle)
         deadlineArmed_ = false;  // the wait is over

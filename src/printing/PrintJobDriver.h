@@ -6,21 +6,16 @@
 
 #include <wx/string.h>
 
+#include "config/PrinterCatalogue.h"
 #include "core/Browser.h"
+#include "printing/PrinterIdle.h"
+#include "printing/PrinterPreparation.h"
 
 struct PrintSetup;
 struct LaunchState;
 class UserInterface;
 class RunPolicy;
-enum class PreparationResult;
-
-// Apply PrintSetup to the printer before the next print. Set at start-up, by the Print command,
-// before every list entry when ConfigureEachJob is set and before every incoming file; cleared
-// after each print.
-extern bool PreparePrinterPending;
-// Restore the printer's previous device settings right after the next print. Set together with
-// PreparePrinterPending; cleared once the restore has run.
-extern bool RestorePrinterPending;
+class Spooler;
 
 // The name written into a printed document's TITLE: the part after the last backslash, else after
 // the last slash, else the whole name; "No file" for an empty name; at most 999 characters.
@@ -77,14 +72,23 @@ public:
     };
 
     // Loads through browser and prints through printer, whose print listener it is while it lives.
-    // The policy decides how failures are reported and when the run ends.
+    // The policy decides how failures are reported and when the run ends; the spooler is the one
+    // whose printers are prepared and polled; the clock measures the JobTimeout bound.
     PrintJobDriver(PrintSetup& setup, LaunchState& launch, const RunPolicy& policy, Browser& browser,
-                   PagePrinter& printer, UserInterface& ui);
+                   PagePrinter& printer, UserInterface& ui, Spooler& spooler,
+                   Clock clock = [] { return std::chrono::steady_clock::now(); });
     ~PrintJobDriver() override;
     PrintJobDriver(const PrintJobDriver&) = delete;
     PrintJobDriver& operator=(const PrintJobDriver&) = delete;
 
     // --- State shared with the list and directory drivers and the frame.
+    // Apply PrintSetup to the printer before the next print. Set at start-up, by the Print
+    // command, before every list entry when ConfigureEachJob is set and before every incoming
+    // file; cleared after each print.
+    bool PreparePrinterPending = true;
+    // Restore the printer's previous device settings right after the next print. Set together
+    // with PreparePrinterPending; cleared once the restore has run.
+    bool RestorePrinterPending = true;
     bool PrintWhenLoaded = false;  // print the document once it has loaded
     bool ContentLoaded = false;    // the current document's DOM content has loaded
     int ProgressStep = 1;          // position handed to the progress window while waiting
@@ -138,9 +142,7 @@ public:
     PagePrinter& Printer() { return printer_; }
     UserInterface& UI() { return ui_; }
     const RunPolicy& Policy() const { return policy_; }
-
-    // Tests measure the JobTimeout bound with their own clock.
-    void SetClock(Clock clock);
+    PrinterPreparation& Preparation() { return preparation_; }
 
 private:
     struct PendingPrint {
@@ -165,7 +167,11 @@ private:
     Browser& browser_;
     PagePrinter& printer_;
     UserInterface& ui_;
+    Spooler& spooler_;
     Clock clock_;
+    PrinterCatalogue catalogue_;
+    PrinterPreparation preparation_;
+    PrinterIdle idle_;
 
     bool closing_ = false;
     bool errorPage_ = false;        // the current document is the "404 Not Found" page

@@ -67,7 +67,7 @@ void PrintPipeline::PaperInches(const PageSettings& page, const JobTicket& ticke
     if (width > 0 && height > 0)
         return;
     double wMm = 0, hMm = 0;
-    if (!TicketPaperMm(ticket, wMm, hMm)) {
+    if (!TicketPaperMm(ticket, spooler_, wMm, hMm)) {
         width = height = 0;
         return;
     }
@@ -85,7 +85,7 @@ void PrintPipeline::PrintPage(bool silent)
     auto job = std::make_shared<Job>();
     job->id = ++nextJob_;
     job->page = pageSettings_;
-    job->ticket = CurrentJobTicket(setup_);
+    job->ticket = CurrentJobTicket(setup_, spooler_);
     GetHeaderFooterTexts(setup_, job->texts[0], job->texts[1], job->texts[2], job->texts[3],
                          job->texts[4], job->texts[5]);
     // Paper given: its shape tells the orientation. None given: the settings' orientation holds.

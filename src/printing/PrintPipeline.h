@@ -4,7 +4,7 @@
 // ticket taken when the print started, and every print listener hears the outcome.
 //
 //   PdfStamper stamper;
-//   PrintPipeline printer(setup, *web, stamper, TheSpooler());
+//   PrintPipeline printer(setup, *web, stamper, spooler);
 //   printer.AddPrintListener(&driver);
 //   printer.SetPageSettings(page);
 //   printer.PrintPage(true);     // later: driver.OnPrintFinished(outcome)
@@ -51,7 +51,7 @@ public:
     // The paper a print is laid out on, in inches and turned as it prints: the page settings'
     // paper, or, when they name none, the paper the ticket's printer keeps; 0 by 0 when neither
     // is known (the renderer then takes its own default paper).
-    static void PaperInches(const PageSettings& page, const JobTicket& ticket, double& width,
+    void PaperInches(const PageSettings& page, const JobTicket& ticket, double& width,
                             double& height);
 
 private:

@@ -1,15 +1,25 @@
 #pragma once
 
 struct PrintSetup;
+class PrinterCatalogue;
+class Spooler;
 
-// True when no job of the printer is still spooling: none of its queued jobs is still being
-// received by the spooler and none of our own prints is still on its way. An unreachable spooler
-// counts as not idle.
-//
-// The first call of the process resolves the printer name (ResolvePrinterName) and, when
-// skipFirstPoll is set, returns true without asking the spooler. Later calls poll the printer
-// resolved then, even when SelectedPrinter has changed since.
-bool IsPrinterIdle(PrintSetup& setup, bool skipFirstPoll);
+// Tells whether the printer has no job still spooling.
+class PrinterIdle {
+public:
+    PrinterIdle(Spooler& spooler, PrinterCatalogue& catalogue) : spooler_(spooler), catalogue_(catalogue) {}
 
-// Makes the next IsPrinterIdle the first call of the process again. For tests.
-void ResetPrinterIdleState();
+    // True when no job of the printer is still spooling: none of its queued jobs is still being
+    // received by the spooler and none of our own prints is still on its way. An unreachable
+    // spooler counts as not idle.
+    //
+    // The first call resolves the printer name (PrinterCatalogue::ResolvePrinterName) and, when
+    // skipFirstPoll is set, returns true without asking the spooler. Later calls poll the printer
+    // resolved then, even when SelectedPrinter has changed since.
+    bool IsIdle(PrintSetup& setup, bool skipFirstPoll);
+
+private:
+    Spooler& spooler_;
+    PrinterCatalogue& catalogue_;
+    bool firstCall_ = true;
+};

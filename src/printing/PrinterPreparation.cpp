@@ -8,8 +8,6 @@
 
 namespace {
 
-SavedPrinterState g_saved;
-
 // The decimal number at the start of a text ("10", " 2.5cm", "-1e1"), 0 when there is none.
 double LeadingNumber(const wxString& text)
 {
@@ -83,19 +81,21 @@ int LeadingInteger(const wxString& text)
     return int(negative ? -value : value);
 }
 
+}  // namespace
+
 // The printer a name stands for ("Default": the process's default printer); false when there is
 // none or the name is too long.
-bool ResolveName(const wxString& name, wxString& resolved)
+bool PrinterPreparation::ResolveName(const wxString& name, wxString& resolved)
 {
     if (name == "Default")
-        return TheSpooler().GetDefaultPrinter(resolved) && !resolved.empty();
+        return spooler_.GetDefaultPrinter(resolved) && !resolved.empty();
     if (name.empty() || name.length() > kMaxPrinterNameLength)
         return false;
     resolved = name;
     return true;
 }
 
-void ApplyAlone(int SavedPrinterState::*field, const wxString& printer, int value)
+void PrinterPreparation::ApplyAlone(int SavedPrinterState::*field, const wxString& printer, int value)
 {
     int paper = -1, duplex = -1, tray = -1, copies = -1, collate = -1;
     int* slots[] = {&paper, &duplex, &tray, &copies, &collate};
@@ -108,19 +108,7 @@ void ApplyAlone(int SavedPrinterState::*field, const wxString& printer, int valu
     SetPrinterDefaults(paper, duplex, tray, copies, collate, printer);
     for (int i = 0; i < 5; ++i)
         if (fields[i] == field)
-            g_saved.*field = *slots[i];
-}
-
-}  // namespace
-
-SavedPrinterState& TheSavedPrinterState()
-{
-    return g_saved;
-}
-
-void ResetSavedPrinterState()
-{
-    g_saved = SavedPrinterState();
+            saved_.*field = *slots[i];
 }
 
 int DuplexCode(const wxString& duplexSetting)
@@ -132,7 +120,7 @@ int DuplexCode(const wxString& duplexSetting)
     return DMDUP_HORIZONTAL;
 }
 
-int SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& collate,
+int PrinterPreparation::SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& collate,
                        const wxString& printerName)
 {
     auto failed = [&]() {
@@ -142,7 +130,7 @@ int SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& col
     wxString printer;
     if (!ResolveName(printerName, printer))
         return failed();
-    Spooler& spooler = TheSpooler();
+    Spooler& spooler = spooler_;
     DeviceSettings settings;
     if (spooler.GetDeviceSettings(printer, settings) != QueryResult::Ok)
         return failed();
@@ -180,14 +168,14 @@ int SetPrinterDefaults(int& paper, int& duplex, int& tray, int& copies, int& col
     return 1;
 }
 
-int MakeDefaultPrinter(const wxString& name)
+int PrinterPreparation::MakeDefaultPrinter(const wxString& name)
 {
     if (name.length() > kMaxPrinterNameLength)
         return 0;
-    return TheSpooler().SetDefaultPrinter(name) ? 1 : 0;
+    return spooler_.SetDefaultPrinter(name) ? 1 : 0;
 }
 
-void AnnounceDevModeChange(const wxString& printerName)
+void PrinterPreparation::AnnounceDevModeChange(const wxString& printerName)
 {
     // Other programs keep their own view of the printers on this platform: there is nobody to
     // tell. Resolving and opening the printer is all that is left.
@@ -195,34 +183,34 @@ void AnnounceDevModeChange(const wxString& printerName)
     if (!ResolveName(printerName, printer))
         return;
     DeviceSettings settings;
-    TheSpooler().GetDeviceSettings(printer, settings);
+    spooler_.GetDeviceSettings(printer, settings);
 }
 
-bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why)
+bool PrinterPreparation::Prepare(PrintSetup& setup, PageSettings& out, PreparationResult* why)
 {
     if (why)
         *why = PreparationResult::Prepared;
-    g_saved.paper = g_saved.duplex = g_saved.tray = g_saved.copies = g_saved.collate = -1;
+    saved_.paper = saved_.duplex = saved_.tray = saved_.copies = saved_.collate = -1;
 
     wxArrayString paperList;
     wxArrayString trayList;
     trayList.Add("Default");
 
-    g_saved.previousDefault = DefaultPrinterName();
-    if (setup.SelectedPrinter != "Default" && setup.SelectedPrinter != g_saved.previousDefault) {
-        g_saved.defaultUnchanged = false;
+    saved_.previousDefault = catalogue_.DefaultPrinterName();
+    if (setup.SelectedPrinter != "Default" && setup.SelectedPrinter != saved_.previousDefault) {
+        saved_.defaultUnchanged = false;
         MakeDefaultPrinter(setup.SelectedPrinter);
     } else {
-        g_saved.defaultUnchanged = true;
+        saved_.defaultUnchanged = true;
     }
 
-    if (LoadCatalogue(setup.SelectedPrinter, paperList, trayList) == -1) {
+    if (catalogue_.Load(setup.SelectedPrinter, paperList, trayList) == -1) {
         if (why)
-            *why = Catalogue().infoMissing ? PreparationResult::PrinterInfoMissing
+            *why = catalogue_.State().infoMissing ? PreparationResult::PrinterInfoMissing
                                            : PreparationResult::NoSuchPrinter;
         return false;
     }
-    const CatalogueState& catalogue = Catalogue();
+    const CatalogueState& catalogue = catalogue_.State();
 
     double width = 0, height = 0;
     // A negative margin would push the content off the paper: it counts as none.
@@ -254,7 +242,7 @@ bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why
         }
     }
     const int collateCapable = catalogue.CollateCapable;
-    ReleaseCatalogueArrays();
+    catalogue_.ReleaseArrays();
 
     if (setup.Margins_in_mm) {
         left /= 25.4;
@@ -265,18 +253,18 @@ bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why
     width /= 25.4;
     height /= 25.4;
 
-    g_saved.paper = paper;
-    g_saved.duplex = DuplexCode(setup.Duplex);
-    g_saved.tray = tray;
-    g_saved.copies = LeadingInteger(setup.NumCopies);
-    g_saved.collate = collateCapable == 0 ? -1 : (setup.Collate ? 1 : 0);
+    saved_.paper = paper;
+    saved_.duplex = DuplexCode(setup.Duplex);
+    saved_.tray = tray;
+    saved_.copies = LeadingInteger(setup.NumCopies);
+    saved_.collate = collateCapable == 0 ? -1 : (setup.Collate ? 1 : 0);
 
-    ApplyAlone(&SavedPrinterState::paper, setup.SelectedPrinter, g_saved.paper);
-    ApplyAlone(&SavedPrinterState::duplex, setup.SelectedPrinter, g_saved.duplex);
-    ApplyAlone(&SavedPrinterState::tray, setup.SelectedPrinter, g_saved.tray);
-    ApplyAlone(&SavedPrinterState::copies, setup.SelectedPrinter, g_saved.copies);
-    if (g_saved.collate != -1)
-        ApplyAlone(&SavedPrinterState::collate, setup.SelectedPrinter, g_saved.collate);
+    ApplyAlone(&SavedPrinterState::paper, setup.SelectedPrinter, saved_.paper);
+    ApplyAlone(&SavedPrinterState::duplex, setup.SelectedPrinter, saved_.duplex);
+    ApplyAlone(&SavedPrinterState::tray, setup.SelectedPrinter, saved_.tray);
+    ApplyAlone(&SavedPrinterState::copies, setup.SelectedPrinter, saved_.copies);
+    if (saved_.collate != -1)
+        ApplyAlone(&SavedPrinterState::collate, setup.SelectedPrinter, saved_.collate);
 
     AnnounceDevModeChange(setup.SelectedPrinter);
 
@@ -289,28 +277,27 @@ bool PreparePrinter(PrintSetup& setup, PageSettings& out, PreparationResult* why
     return true;
 }
 
-void RestorePrinter(PrintSetup& setup)
+void PrinterPreparation::Restore(PrintSetup& setup)
 {
     int SavedPrinterState::*fields[] = {&SavedPrinterState::paper, &SavedPrinterState::duplex,
                                         &SavedPrinterState::tray, &SavedPrinterState::copies,
                                         &SavedPrinterState::collate};
     for (auto field : fields) {
-        if (g_saved.*field == -1)
+        if (saved_.*field == -1)
             continue;
-        ApplyAlone(field, setup.SelectedPrinter, g_saved.*field);
-        g_saved.*field = -1;
+        ApplyAlone(field, setup.SelectedPrinter, saved_.*field);
+        saved_.*field = -1;
     }
-    if (!g_saved.defaultUnchanged) {
-        MakeDefaultPrinter(g_saved.previousDefault);
-        g_saved.defaultUnchanged = true;
+    if (!saved_.defaultUnchanged) {
+        MakeDefaultPrinter(saved_.previousDefault);
+        saved_.defaultUnchanged = true;
     }
     AnnounceDevModeChange(setup.SelectedPrinter);
 }
 
-JobTicket CurrentJobTicket(const PrintSetup& setup)
+JobTicket CurrentJobTicket(const PrintSetup& setup, Spooler& spooler)
 {
     JobTicket ticket;
-    Spooler& spooler = TheSpooler();
     wxString printer = setup.SelectedPrinter;
     if (printer == "Default" && !spooler.GetDefaultPrinter(printer))
         printer.clear();
@@ -325,13 +312,13 @@ JobTicket CurrentJobTicket(const PrintSetup& setup)
     return ticket;
 }
 
-bool TicketPaperMm(const JobTicket& ticket, double& widthMm, double& heightMm)
+bool TicketPaperMm(const JobTicket& ticket, Spooler& spooler, double& widthMm, double& heightMm)
 {
     const DeviceSettings& dev = ticket.device;
     if (ticket.printer.empty() || !(dev.fields & DM_PAPERSIZE) || dev.paperSize < 1)
         return false;
     PrinterCapabilities caps;
-    if (TheSpooler().GetCapabilities(ticket.printer, caps) != QueryResult::Ok ||
+    if (spooler.GetCapabilities(ticket.printer, caps) != QueryResult::Ok ||
         dev.paperSize > int(caps.papers.size()))
         return false;
     const PaperInfo& paper = caps.papers[size_t(dev.paperSize - 1)];

@@ -116,9 +116,3 @@ public:
 private:
     int localJobs_ = 0;
 };
-
-// The spooler in use. Until one is installed, the system spooler (CUPS plus the built-in PDF
-// printer) is created on first use. The application installs the real one; tests install fakes.
-// SetSpooler does not take ownership; nullptr goes back to the system spooler.
-Spooler& TheSpooler();
-void SetSpooler(Spooler* spooler);

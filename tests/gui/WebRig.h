@@ -221,11 +221,11 @@ public:
         return result;
     }
 
-    // Prints from now on through a pipeline of the control, the real stamper and TheSpooler(),
+    // Prints from now on through a pipeline of the control, the real stamper and the spooler,
     // with the settings given; every outcome goes to listener.
-    void StartPrinting(const PrintSetup& setup, PrintListener& listener)
+    void StartPrinting(const PrintSetup& setup, PrintListener& listener, Spooler& spooler)
     {
-        printer = std::make_unique<PrintPipeline>(setup, *web, stamper, TheSpooler());
+        printer = std::make_unique<PrintPipeline>(setup, *web, stamper, spooler);
         printer->AddPrintListener(&listener);
     }
 

@@ -30,6 +30,7 @@
 #include "frame_support.h"
 #include "printing/PrintJobDriver.h"
 #include "printing/PrinterIdle.h"
+#include "spooler/CompositeSpooler.h"
 #include "spooler/Spooler.h"
 
 namespace {
@@ -161,7 +162,6 @@ protected:
     {
         if (!std::getenv("CUPS_SERVER"))
             GTEST_SKIP() << "CUPS_SERVER is not set (the print environment is not running)";
-        SetSpooler(nullptr);  // the system spooler: CUPS on the private server
         setup_.SetDefaults();
         setup_.ConfigFilePath = wxString::FromUTF8(dir_ / "vellox.ini");
         setup_.SelectedPrinter = kQueue;
@@ -170,11 +170,6 @@ protected:
         launch_.ProgramDirectory = wxString::FromUTF8(dir_.path() + "/");
         ErrorLog::SetProgramDirectory(launch_.ProgramDirectory);
         LastErrorCode = 0;
-        // As at start-up: the first poll of the spooler is the first of the run, and the first
-        // print prepares the printer and restores it.
-        ResetPrinterIdleState();
-        PreparePrinterPending = true;
-        RestorePrinterPending = true;
     }
 
     void TearDown() override
@@ -191,7 +186,7 @@ protected:
     {
         launch_.Mode = mode;
         launch_.Silent = silent;
-        frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
+        frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
         frame_->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
             if (event.GetEventObject() == frame_)
@@ -221,6 +216,8 @@ protected:
     TempDir dir_;
     PrintSetup setup_;
     LaunchState launch_;
+    std::unique_ptr<Spooler> systemSpooler_ = CreateSystemSpooler();
+    Spooler& spooler_ = *systemSpooler_;
     MyFrame* frame_ = nullptr;
     DialogAnswers answers_;
     PrintedJobs jobs_;

@@ -76,9 +76,9 @@ private:
 // when they run out, the dialog is cancelled. Every request is recorded.
 class FileAnswers {
 public:
-    FileAnswers()
+    explicit FileAnswers(MyFrame& frame) : frame_(frame)
     {
-        MyFrame::SetFileChooser([this](wxWindow*, const MyFrame::FileDialogSpec& request, wxString& path) {
+        frame_.SetFileChooser([this](wxWindow*, const MyFrame::FileDialogSpec& request, wxString& path) {
             seen.push_back(request);
             if (answers_.empty())
                 return false;
@@ -90,12 +90,13 @@ public:
             return true;
         });
     }
-    ~FileAnswers() { MyFrame::SetFileChooser({}); }
+    ~FileAnswers() { frame_.SetFileChooser({}); }
 
     void Then(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
 
     std::vector<MyFrame::FileDialogSpec> seen;
 
 private:
+    MyFrame& frame_;
     std::deque<std::optional<std::string>> answers_;
 };

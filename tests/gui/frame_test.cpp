@@ -27,6 +27,7 @@
 #include "frame/MyFrame.h"
 #include "frame_support.h"
 #include "printing/PrintJobDriver.h"
+#include "spooler/CompositeSpooler.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ protected:
     {
         launch_.Mode = mode;
         launch_.Silent = mode == RunMode::SingleFile;
-        frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
+        frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
         // The run mode starts once the control's blank page is over; then its own page loads.
         MyFrame* frame = frame_;
@@ -101,6 +102,8 @@ protected:
     TempDir dir_;
     PrintSetup setup_;
     LaunchState launch_;
+    std::unique_ptr<Spooler> systemSpooler_ = CreateSystemSpooler();
+    Spooler& spooler_ = *systemSpooler_;
     MyFrame* frame_ = nullptr;
 };
 
@@ -419,7 +422,7 @@ TEST_F(FrameTest, DownloadQuestionAndSaveDialog)
     };
     {
         DialogAnswers answers;
-        FileAnswers files;
+        FileAnswers files(*frame_);
         answers.ThenReturn(wxID_NO);
         wxWebEvent e = download();
         EXPECT_EQ(e.GetDownloadAction(), wxWEB_DOWNLOAD_CANCEL);
@@ -431,7 +434,7 @@ TEST_F(FrameTest, DownloadQuestionAndSaveDialog)
     }
     {
         DialogAnswers answers;
-        FileAnswers files;
+        FileAnswers files(*frame_);
         answers.ThenReturn(wxID_YES);
         files.Then(std::nullopt);
         wxWebEvent e = download();
@@ -447,7 +450,7 @@ TEST_F(FrameTest, DownloadQuestionAndSaveDialog)
     }
     {
         DialogAnswers answers;
-        FileAnswers files;
+        FileAnswers files(*frame_);
         const std::string target = dir_ / "saved.xml";
         answers.ThenReturn(wxID_YES);
         files.Then(target);
@@ -583,7 +586,7 @@ TEST_F(FrameTest, ZoomStepsByATenthAndResetGivesOne)
 TEST_F(FrameTest, SaveAndLoadConfigurationFiles)
 {
     Make();
-    FileAnswers files;
+    FileAnswers files(*frame_);
     const std::string saved = dir_ / "office";
     files.Then(saved);
     setup_.SelectedPrinter = "Office Laser";
@@ -730,7 +733,7 @@ TEST_F(FrameTest, ASilentFileListThatCannotStartClosesTheFrame)
     DialogAnswers answers;
     launch_.Mode = RunMode::FileList;
     launch_.Silent = true;
-    frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
+    frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
                          wxDEFAULT_FRAME_STYLE);
     MyFrame* frame = frame_;
     ASSERT_TRUE(PumpUntil([frame] { return frame->IsClosing(); }, 15000));

@@ -145,7 +145,7 @@ TEST(LoadErrors, StopEndsLoadsThatNeverFinishAndTheirPrintsFail)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     const std::string pages[] = {server.url("/never"), PrintFixture("busy-loop.html")};
     for (const auto& uri : pages) {
@@ -179,7 +179,7 @@ TEST(LoadErrors, APrintOfAFailedLoadPrintsNothing)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     LastErrorCode = 0;
     rig.web->LoadUri(wxString::FromUTF8(PrintFixture("no-such-file.html")));
@@ -200,7 +200,7 @@ TEST(LoadErrors, DocumentsThatAreNotHtmlAndScriptsThatAskPrintTheDocument)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     rig.printer->SetPageSettings(PageSettings{8.27, 11.69, 0.5, 0.5, 0.5, 0.5});
     for (const char* name : {"plain.txt", "black.png", "scripts.html"}) {
         SCOPED_TRACE(name);

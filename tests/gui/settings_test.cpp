@@ -22,6 +22,7 @@
 
 #include "../unit/fakes/FakeSpooler.h"
 #include "../unit/fakes/FakeUserInterface.h"
+#include "spooler/CompositeSpooler.h"
 #include "../unit/support/TempDir.h"
 #include "config/PrintSetup.h"
 #include "config/gui/VelloxSettings.h"
@@ -139,7 +140,7 @@ protected:
 TEST_F(SettingsDialogTest, ShowsEveryStoredValue)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
 
     EXPECT_EQ(dialog.GetId(), 10000);
     EXPECT_EQ(Text(dialog.GetTitle()), "Printing Setup");
@@ -255,7 +256,7 @@ TEST_F(SettingsDialogTest, CreationChangesAreKeptOnCancelAndNothingIsWritten)
         expected.PaperSize = c.paperAfter;
         expected.Duplex = c.duplexAfter;
 
-        VelloxSettings dialog(setup);
+        VelloxSettings dialog(setup, spooler, ui);
         EXPECT_EQ(Items(dialog.PaperBox()), c.papers);
         EXPECT_EQ(Items(dialog.DuplexBox()), c.duplexChoices);
         EXPECT_TRUE(dialog.DuplexBox()->IsEnabled());
@@ -293,7 +294,7 @@ TEST_F(SettingsDialogTest, SpoolerDownStillOpens)
     PrintSetup setup = KnownSetup(ConfigPath());
     setup.SelectedPrinter = "Default";
     setup.PaperSize.clear();
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, down, ui);
     EXPECT_EQ(Text(dialog.PrinterBox()->GetString(0)), "Default");
     EXPECT_EQ(Text(dialog.PrinterBox()->GetValue()), "Default");
     EXPECT_EQ(Items(dialog.PaperBox()), std::vector<std::string>{"Error loading papers"});
@@ -321,7 +322,7 @@ TEST_F(SettingsDialogTest, PrinterSwitchKeepsOnlyWhatTheNewPrinterOffers)
         PrintSetup setup = KnownSetup(ConfigPath());
         setup.PaperSize = c.paper;
         setup.PaperTray = c.tray;
-        VelloxSettings dialog(setup);
+        VelloxSettings dialog(setup, spooler, ui);
 
         ChoosePrinter(dialog, "Simple Inkjet");
         EXPECT_EQ(Items(dialog.PaperBox()), (std::vector<std::string>{kLegal, kA4}));
@@ -356,7 +357,7 @@ TEST_F(SettingsDialogTest, PrinterSwitchKeepsTypedDuplexTextOnATwoSidedPrinter)
 {
     spooler.AddPrinter("Second Duplex", {{"A4", 210, 297}}, {}, 1, 1);
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     dialog.DuplexBox()->SetValue("Yes, Flip Up");
     ChoosePrinter(dialog, "Second Duplex");
     EXPECT_EQ(Text(dialog.DuplexBox()->GetValue()), "Yes, Flip Up");
@@ -369,7 +370,7 @@ TEST_F(SettingsDialogTest, PrinterSwitchFailureTellsAndKeepsTheLists)
 {
     spooler.AddPrinter("Broken", {{"A4", 210, 297}}, {}, 1, 1).capsResult = QueryResult::Unavailable;
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     const std::vector<std::string> papers = Items(dialog.PaperBox());
     const std::vector<std::string> trays = Items(dialog.TrayBox());
 
@@ -394,7 +395,7 @@ TEST_F(SettingsDialogTest, PrinterSwitchFailureTellsAndKeepsTheLists)
 TEST_F(SettingsDialogTest, BrowseFillsItsOwnField)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     wxTextCtrl* fields[] = {dialog.MonitorDirField(0), dialog.MonitorDirField(1),
                             dialog.MonitorDirField(2), dialog.MonitorDirField(3),
                             dialog.DirMoveField(), dialog.PdfDirField()};
@@ -434,7 +435,7 @@ TEST_F(SettingsDialogTest, BrowseFillsItsOwnField)
 TEST_F(SettingsDialogTest, OkStoresWhatWasTypedAndWritesTheFile)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
 
     dialog.PaperBox()->SetSelection(2);  // A5
     dialog.TrayBox()->SetSelection(1);   // Tray 1
@@ -499,7 +500,7 @@ TEST_F(SettingsDialogTest, CopiesOfAnyTextOpenWithinRange)
         SCOPED_TRACE(c.text);
         PrintSetup setup = KnownSetup(ConfigPath());
         setup.NumCopies = c.text;
-        VelloxSettings dialog(setup);
+        VelloxSettings dialog(setup, spooler, ui);
         EXPECT_EQ(dialog.CopiesSpin()->GetValue(), c.position);
         EXPECT_EQ(RunModal(dialog, [&] { Click(dialog.OkButton()); }), wxID_OK);
         EXPECT_EQ(Text(setup.NumCopies), std::to_string(c.position));
@@ -510,7 +511,7 @@ TEST_F(SettingsDialogTest, OkWithAVanishedPrinterStoresAnEmptyName)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
     setup.SelectedPrinter = "Gone Printer";
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     EXPECT_EQ(RunModal(dialog, [&] { Click(dialog.OkButton()); }), wxID_OK);
     EXPECT_EQ(Text(setup.SelectedPrinter), "");
     EXPECT_EQ(Text(setup.PaperSize), "");  // kLetter is not offered: no selection
@@ -521,7 +522,7 @@ TEST_F(SettingsDialogTest, OkWithAVanishedPrinterStoresAnEmptyName)
 TEST_F(SettingsDialogTest, EscapeAndCloseBoxCancel)
 {
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     dialog.MarginField(0)->SetValue("99");
     EXPECT_EQ(RunModal(dialog, [&] { dialog.Close(); }), wxID_CANCEL);
     EXPECT_EQ(Text(setup.LeftMargin), "12");
@@ -537,14 +538,14 @@ TEST(SettingsDialogCups, SwitchToAOneSidedPrinter)
     TempDir dir;
     FakeUserInterface ui;
     ErrorLog::SetProgramDirectory(wxString::FromUTF8(dir.path() + "/"));
-    SetSpooler(nullptr);  // the system spooler
+    std::unique_ptr<Spooler> spooler = CreateSystemSpooler();
 
     PrintSetup setup = KnownSetup(dir / "vellox.ini");
     setup.SelectedPrinter = "vellox-virtual";
     setup.PaperSize.clear();
     setup.PaperTray = "Default";
     setup.Duplex = "Yes, Flip Over";
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, *spooler, ui);
 
     const std::vector<std::string> printers = Items(dialog.PrinterBox());
     for (const char* name : {"Default", "vellox-virtual", "vellox-simplex", "Print to PDF"})
@@ -594,7 +595,7 @@ TEST_F(SettingsDialogTest, Screenshots)
         GTEST_SKIP() << "VELLOX_SCREENSHOTS is not set";
     wxInitAllImageHandlers();
     PrintSetup setup = KnownSetup(ConfigPath());
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     dialog.Show();
     for (size_t page = 0; page < dialog.Notebook()->GetPageCount(); ++page) {
         dialog.Notebook()->SetSelection(page);

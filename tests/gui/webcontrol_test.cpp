@@ -24,7 +24,7 @@ TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
     setup.CenterHeader = setup.RightHeader = "--blank--";
     setup.PrintFooters = false;
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     ASSERT_TRUE(rig.Load(PrintFixture("titled.html")));
     PumpUntil([&] { return rig.title == "Original Title"; }, 2000);
 

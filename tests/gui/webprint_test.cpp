@@ -139,7 +139,7 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
     setup.RightFooter = "Printed &D [&P/&PT]";
 
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
     rig.printer->SetPageSettings(Page(210, 297, 15, 15, 12, 12, 1));
     const PrintOutcome o = PrintAndWait(rig, outcomes);
@@ -199,7 +199,7 @@ TEST(WebPrint, WithoutAPaperOfItsOwnTheDocumentIsLaidOutOnThePrintersPaper)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
     struct Case { const char* printer; const char* orientation; double wMm, hMm; } cases[] = {
         {"A4 printer", "Portrait", 210, 297},
@@ -230,7 +230,7 @@ TEST(WebPrint, NothingIsDrawnWithBothFlagsOffOrWithoutRoomInTheMargin)
     setup.LeftHeader = setup.CenterHeader = setup.RightHeader = "Title";
     setup.LeftFooter = setup.CenterFooter = setup.RightFooter = "Page # of #";
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     ASSERT_TRUE(rig.Load(PrintFixture("three-pages.html")));
 
     struct Case { bool headers, footers; double topMm, bottomMm; } cases[] = {
@@ -259,7 +259,7 @@ TEST(WebPrint, LandscapeTicketAndTheFailuresOfAPrint)
     PrintSetup setup;
     setup.SetDefaults();
     WebRig rig;
-    rig.StartPrinting(setup, outcomes);
+    rig.StartPrinting(setup, outcomes, spooler);
     ASSERT_TRUE(rig.Load(PrintFixture("ruler.html")));
 
     // Before any page settings a print does nothing and reports nothing.

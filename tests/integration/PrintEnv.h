@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Helpers for tests against the private print environment started by scripts/print-env:
 // where it lives, the jobs its virtual printers recorded, and the server's own view of a queue.
 #include <cups/cups.h>
@@ -137,9 +138,11 @@ inline void CancelJob(const std::string& queue, int jobId)
     httpClose(http);
 }
 
+// The system spooler (CUPS plus the built-in PDF printer) the integration tests share.
 inline CompositeSpooler& System()
 {
-    return dynamic_cast<CompositeSpooler&>(TheSpooler());
+    static std::unique_ptr<Spooler> spooler = CreateSystemSpooler();
+    return dynamic_cast<CompositeSpooler&>(*spooler);
 }
 
 }  // namespace printenv

@@ -86,6 +86,7 @@ protected:
         static_cast<CupsSpooler&>(System().Server()).ForgetCachedAnswers();
     }
     void TearDown() override { cupsSetServer(nullptr); }
+    PrinterCatalogue catalogue{System()};
 };
 
 TEST_F(PrinterListIntegration, EveryPrinterWithTheDialogsTextsAndItsState)
@@ -96,7 +97,7 @@ TEST_F(PrinterListIntegration, EveryPrinterWithTheDialogsTextsAndItsState)
     const auto printers = ParseListing(out);
 
     wxArrayString names;
-    EnumeratePrinters(names);
+    catalogue.EnumeratePrinters(names);
     ASSERT_EQ(printers.size(), names.size());
     for (const wxString& name : names) {
         SCOPED_TRACE(name.utf8_string());
@@ -104,7 +105,7 @@ TEST_F(PrinterListIntegration, EveryPrinterWithTheDialogsTextsAndItsState)
         const Listed& listed = printers.at(name.utf8_string());
         wxArrayString papers, trays;
         trays.Add("Default");
-        ASSERT_EQ(LoadCatalogue(name, papers, trays), 0);
+        ASSERT_EQ(catalogue.Load(name, papers, trays), 0);
         std::vector<std::string> expectedPapers, expectedTrays;
         for (const wxString& p : papers)
             expectedPapers.push_back(p.utf8_string());
@@ -112,8 +113,8 @@ TEST_F(PrinterListIntegration, EveryPrinterWithTheDialogsTextsAndItsState)
             expectedTrays.push_back(t.utf8_string());
         EXPECT_EQ(listed.papers, expectedPapers);
         EXPECT_EQ(listed.trays, expectedTrays);
-        EXPECT_EQ(listed.twoSided, Catalogue().DuplexCapable == 1 ? "yes" : "no");
-        EXPECT_EQ(listed.collation, Catalogue().CollateCapable == 1 ? "yes" : "no");
+        EXPECT_EQ(listed.twoSided, catalogue.State().DuplexCapable == 1 ? "yes" : "no");
+        EXPECT_EQ(listed.collation, catalogue.State().CollateCapable == 1 ? "yes" : "no");
         EXPECT_EQ(listed.isDefault, name == "vellox-virtual");
     }
 

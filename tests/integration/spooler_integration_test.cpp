@@ -54,6 +54,9 @@ class SpoolerIntegration : public ::testing::Test {
 protected:
     std::string logDir;
     PrintSetup setup;
+    PrinterCatalogue catalogue{System()};
+    PrinterPreparation preparation{System(), catalogue};
+    PrinterIdle idle{System(), catalogue};
 
     void SetUp() override
     {
@@ -64,8 +67,6 @@ protected:
         ErrorLog::SetProgramDirectory(wxString::FromUTF8(logDir) + "/");
         System().ResetProcessView();
         static_cast<CupsSpooler&>(System().Server()).ForgetCachedAnswers();
-        ResetSavedPrinterState();
-        ResetPrinterIdleState();
         setup.SetDefaults();
     }
     void TearDown() override
@@ -77,25 +78,25 @@ protected:
 
     int SubmitFixture(const JobTicket& ticket, int& code, wxString& reason, const std::string& pdf = kFixture)
     {
-        return TheSpooler().Submit(ticket, wxString::FromUTF8(pdf), code, reason);
+        return System().Submit(ticket, wxString::FromUTF8(pdf), code, reason);
     }
 };
 
 TEST_F(SpoolerIntegration, VirtualPrintersWithTheirPapersTraysAndAbilities)
 {
     wxArrayString printers;
-    const int count = EnumeratePrinters(printers);
+    const int count = catalogue.EnumeratePrinters(printers);
     EXPECT_EQ(count, int(printers.size()));
     for (const char* queue : {"vellox-virtual", "vellox-simplex", "vellox-unreachable", "vellox-stopped",
                               "vellox-rejecting"})
         EXPECT_NE(printers.Index(queue), wxNOT_FOUND) << queue;
     ASSERT_FALSE(printers.empty());
     EXPECT_EQ(printers.Last(), kPdfPrinterName);
-    EXPECT_EQ(DefaultPrinterName(), "vellox-virtual");
+    EXPECT_EQ(catalogue.DefaultPrinterName(), "vellox-virtual");
 
     wxArrayString papers, trays;
     trays.Add("Default");
-    ASSERT_EQ(LoadCatalogue("vellox-virtual", papers, trays), 0);
+    ASSERT_EQ(catalogue.Load("vellox-virtual", papers, trays), 0);
     for (const char* paper : {" 210.00x 297.00 mm  A4", " 215.90x 279.40 mm  Letter", " 148.00x 210.00 mm  A5",
                               " 297.00x 420.00 mm  A3", " 215.90x 355.60 mm  Legal", " 184.15x 266.70 mm  Executive"})
         EXPECT_NE(papers.Index(paper), wxNOT_FOUND) << paper;
@@ -103,23 +104,23 @@ TEST_F(SpoolerIntegration, VirtualPrintersWithTheirPapersTraysAndAbilities)
     const std::vector<wxString> expectedTrays = {"Default", "Auto", "Main", "Tray 2", "Manual", "By Pass Tray",
                                                  "Large Capacity"};
     EXPECT_EQ(std::vector<wxString>(trays.begin(), trays.end()), expectedTrays);
-    EXPECT_EQ(Catalogue().DuplexCapable, 1);
-    EXPECT_EQ(Catalogue().CollateCapable, 1);
-    EXPECT_EQ(Catalogue().binNumbers.size(), 6u);
+    EXPECT_EQ(catalogue.State().DuplexCapable, 1);
+    EXPECT_EQ(catalogue.State().CollateCapable, 1);
+    EXPECT_EQ(catalogue.State().binNumbers.size(), 6u);
 
     papers.clear();
     trays.clear();
     trays.Add("Default");
-    ASSERT_EQ(LoadCatalogue("vellox-simplex", papers, trays), 0);
+    ASSERT_EQ(catalogue.Load("vellox-simplex", papers, trays), 0);
     EXPECT_EQ(std::vector<wxString>(papers.begin(), papers.end()),
               (std::vector<wxString>{" 210.00x 297.00 mm  A4", " 215.90x 279.40 mm  Letter"}));
     EXPECT_EQ(trays.size(), 3u);
-    EXPECT_EQ(Catalogue().DuplexCapable, 0);
+    EXPECT_EQ(catalogue.State().DuplexCapable, 0);
 
     // "Default" is the server's default printer.
     papers.clear();
-    ASSERT_EQ(LoadCatalogue("Default", papers, trays), 0);
-    EXPECT_EQ(Catalogue().deviceName, "vellox-virtual");
+    ASSERT_EQ(catalogue.Load("Default", papers, trays), 0);
+    EXPECT_EQ(catalogue.State().deviceName, "vellox-virtual");
     EXPECT_EQ(Log(), "");
 }
 
@@ -210,10 +211,10 @@ TEST_F(SpoolerIntegration, PreparedJobArrivesWithTheConfiguredSettings)
         setup.Collate = c.collate;
         setup.Orientation = c.landscape ? "Landscape" : "Portrait";
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_NEAR(page.width * 2540, c.landscape ? c.height : c.width, 2);
 
-        JobTicket ticket = CurrentJobTicket(setup);
+        JobTicket ticket = CurrentJobTicket(setup, System());
         EXPECT_EQ(ticket.printer, "vellox-virtual");
         const std::string name = UniqueName("prepared");
         ticket.title = wxString::FromUTF8(name);
@@ -223,7 +224,7 @@ TEST_F(SpoolerIntegration, PreparedJobArrivesWithTheConfiguredSettings)
         const int id = SubmitFixture(ticket, code, reason, c.landscape ? kLandscapeFixture : kFixture);
         EXPECT_GT(id, 0) << reason;
         EXPECT_EQ(code, 0);
-        RestorePrinter(setup);
+        preparation.Restore(setup);
 
         Attributes got = WaitForRecordedJob(name);
         ASSERT_FALSE(got.empty()) << "the virtual printer never received " << name;
@@ -258,7 +259,7 @@ TEST_F(SpoolerIntegration, PreparedJobArrivesWithTheConfiguredSettings)
     // After the restore the process sees the server's defaults again, and nothing outside the
     // process changed.
     DeviceSettings now;
-    ASSERT_EQ(TheSpooler().GetDeviceSettings("vellox-virtual", now), QueryResult::Ok);
+    ASSERT_EQ(System().GetDeviceSettings("vellox-virtual", now), QueryResult::Ok);
     DeviceSettings server;
     ASSERT_EQ(System().Server().GetDeviceSettings("vellox-virtual", server), QueryResult::Ok);
     EXPECT_EQ(now.paperSize, server.paperSize);
@@ -279,15 +280,15 @@ TEST_F(SpoolerIntegration, PrinterWithoutTwoSidedGetsNoSides)
     setup.Duplex = "Yes, Flip Over";
     setup.NumCopies = "2";
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
-    EXPECT_EQ(TheSavedPrinterState().duplex, -1);  // nothing to write, nothing to restore
-    JobTicket ticket = CurrentJobTicket(setup);
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    EXPECT_EQ(preparation.Saved().duplex, -1);  // nothing to write, nothing to restore
+    JobTicket ticket = CurrentJobTicket(setup, System());
     const std::string name = UniqueName("simplex");
     ticket.title = wxString::FromUTF8(name);
     int code = -1;
     wxString reason;
     EXPECT_GT(SubmitFixture(ticket, code, reason), 0) << reason;
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     Attributes got = WaitForRecordedJob(name, "jobs-simplex");
     ASSERT_FALSE(got.empty());
     int width = 0, height = 0;
@@ -303,7 +304,7 @@ TEST_F(SpoolerIntegration, IdleOnlyOnceTheDocumentHasBeenReceived)
 {
     // Other tests may print on the same queue meanwhile: only our own job's state is asserted.
     setup.SelectedPrinter = "vellox-virtual";
-    IsPrinterIdle(setup, true);
+    idle.IsIdle(setup, true);
     EXPECT_EQ(setup.ResolvedPrinterName, "vellox-virtual");
 
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
@@ -337,14 +338,14 @@ TEST_F(SpoolerIntegration, IdleOnlyOnceTheDocumentHasBeenReceived)
     // Half of the document is on its way: the job is still spooling.
     bool sawSpooling = false;
     for (int i = 0; i < 250 && !sawSpooling; ++i) {
-        if (!IsPrinterIdle(setup, false))
+        if (!idle.IsIdle(setup, false))
             sawSpooling = true;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(sawSpooling);
     std::vector<QueuedJob> jobs;
-    ASSERT_TRUE(TheSpooler().GetJobs("vellox-virtual", jobs));
+    ASSERT_TRUE(System().GetJobs("vellox-virtual", jobs));
     bool listed = false;
     for (const QueuedJob& j : jobs)
         if (j.id == jobId) {
@@ -361,19 +362,19 @@ TEST_F(SpoolerIntegration, IdleOnlyOnceTheDocumentHasBeenReceived)
     ippDelete(send);
     httpClose(http);
 
-    bool idle = false;
-    for (int i = 0; i < 500 && !idle; ++i) {
-        idle = IsPrinterIdle(setup, false);
-        if (!idle)
+    bool isIdle = false;
+    for (int i = 0; i < 500 && !isIdle; ++i) {
+        isIdle = idle.IsIdle(setup, false);
+        if (!isIdle)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(idle);
+    EXPECT_TRUE(isIdle);
     EXPECT_FALSE(WaitForRecordedJob(name).empty());
 
     // Our own print on its way counts as spooling too.
-    TheSpooler().BeginLocalJob();
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
-    TheSpooler().EndLocalJob();
+    System().BeginLocalJob();
+    EXPECT_FALSE(idle.IsIdle(setup, false));
+    System().EndLocalJob();
 }
 
 TEST_F(SpoolerIntegration, QueuesThatDoNotPrint)
@@ -388,7 +389,7 @@ TEST_F(SpoolerIntegration, QueuesThatDoNotPrint)
     const int stopped = SubmitFixture(ticket, code, reason);
     EXPECT_GT(stopped, 0) << reason;
     std::vector<QueuedJob> jobs;
-    ASSERT_TRUE(TheSpooler().GetJobs("vellox-stopped", jobs));
+    ASSERT_TRUE(System().GetJobs("vellox-stopped", jobs));
     bool found = false;
     for (const QueuedJob& j : jobs)
         if (j.id == stopped) {
@@ -408,12 +409,12 @@ TEST_F(SpoolerIntegration, QueuesThatDoNotPrint)
     ticket.printer = "vellox-unreachable";
     const int unreachable = SubmitFixture(ticket, code, reason);
     EXPECT_GT(unreachable, 0) << reason;
-    EXPECT_TRUE(TheSpooler().GetJobs("vellox-unreachable", jobs));
+    EXPECT_TRUE(System().GetJobs("vellox-unreachable", jobs));
     CancelJob("vellox-unreachable", unreachable);
 
     // A PDF that is not there.
     ticket.printer = "vellox-virtual";
-    EXPECT_EQ(TheSpooler().Submit(ticket, "/nonexistent/x.pdf", code, reason), 0);
+    EXPECT_EQ(System().Submit(ticket, "/nonexistent/x.pdf", code, reason), 0);
     EXPECT_EQ(code, ErrPrintFailed);
 }
 
@@ -426,12 +427,12 @@ TEST_F(SpoolerIntegration, BadPrinterNames)
     for (const wxString& name : names) {
         SCOPED_TRACE(name.utf8_string());
         wxArrayString papers, trays;
-        EXPECT_EQ(LoadCatalogue(name, papers, trays), -1);
+        EXPECT_EQ(catalogue.Load(name, papers, trays), -1);
         PrinterCapabilities caps;
-        EXPECT_EQ(TheSpooler().GetCapabilities(name, caps), QueryResult::NoSuchPrinter);
+        EXPECT_EQ(System().GetCapabilities(name, caps), QueryResult::NoSuchPrinter);
         std::vector<QueuedJob> jobs;
-        EXPECT_FALSE(TheSpooler().GetJobs(name, jobs));
-        EXPECT_FALSE(TheSpooler().SetDefaultPrinter(name.empty() ? wxString("x/y") : name));
+        EXPECT_FALSE(System().GetJobs(name, jobs));
+        EXPECT_FALSE(System().SetDefaultPrinter(name.empty() ? wxString("x/y") : name));
         JobTicket ticket;
         ticket.printer = name.empty() ? wxString("x/y") : name;
         int code = 0;
@@ -441,8 +442,8 @@ TEST_F(SpoolerIntegration, BadPrinterNames)
 
         setup.SelectedPrinter = name;
         PageSettings page;
-        EXPECT_FALSE(PreparePrinter(setup, page));
-        RestorePrinter(setup);
+        EXPECT_FALSE(preparation.Prepare(setup, page));
+        preparation.Restore(setup);
     }
     EXPECT_EQ(ServerDefaults("vellox-virtual").find("default=vellox-virtual") != std::string::npos, true);
     EXPECT_EQ(Log().find("#22"), std::string::npos);
@@ -453,12 +454,12 @@ TEST_F(SpoolerIntegration, NoScheduler)
     const std::string socket = Dir() + "/run/nobody.sock";
     cupsSetServer(socket.c_str());
     wxArrayString printers;
-    EXPECT_EQ(EnumeratePrinters(printers), 1);
+    EXPECT_EQ(catalogue.EnumeratePrinters(printers), 1);
     EXPECT_EQ(printers[0], kPdfPrinterName);
-    EXPECT_EQ(DefaultPrinterName(), "");
+    EXPECT_EQ(catalogue.DefaultPrinterName(), "");
     EXPECT_NE(Log().find("#18"), std::string::npos);
     wxArrayString papers, trays;
-    EXPECT_EQ(LoadCatalogue("vellox-virtual", papers, trays), -1);
+    EXPECT_EQ(catalogue.Load("vellox-virtual", papers, trays), -1);
 
     JobTicket ticket;
     ticket.printer = "vellox-virtual";
@@ -468,13 +469,13 @@ TEST_F(SpoolerIntegration, NoScheduler)
     EXPECT_EQ(code, ErrSpoolerUnreachable);
 
     setup.SelectedPrinter = "vellox-virtual";
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     PageSettings page;
-    EXPECT_FALSE(PreparePrinter(setup, page));
-    RestorePrinter(setup);
+    EXPECT_FALSE(preparation.Prepare(setup, page));
+    preparation.Restore(setup);
 
     // The built-in printer still works.
-    ASSERT_EQ(LoadCatalogue(kPdfPrinterName, papers, trays), 0);
+    ASSERT_EQ(catalogue.Load(kPdfPrinterName, papers, trays), 0);
 }
 
 // A scheduler that accepts connections and never answers.
@@ -506,11 +507,11 @@ TEST_F(SpoolerIntegration, HangingScheduler)
     cupsSetServer(server.c_str());
 
     // Each gives a clear result after the connection's time-out, not minutes later.
-    EXPECT_EQ(DefaultPrinterName(), "");
+    EXPECT_EQ(catalogue.DefaultPrinterName(), "");
     wxArrayString papers, trays;
-    EXPECT_EQ(LoadCatalogue("vellox-virtual", papers, trays), -1);
+    EXPECT_EQ(catalogue.Load("vellox-virtual", papers, trays), -1);
     setup.SelectedPrinter = "vellox-virtual";
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     JobTicket ticket;
     ticket.printer = "vellox-virtual";
     int code = 0;
@@ -518,10 +519,10 @@ TEST_F(SpoolerIntegration, HangingScheduler)
     EXPECT_EQ(SubmitFixture(ticket, code, reason), 0);
     EXPECT_EQ(code, ErrSpoolerUnreachable);
     PageSettings page;
-    EXPECT_FALSE(PreparePrinter(setup, page));
-    RestorePrinter(setup);
+    EXPECT_FALSE(preparation.Prepare(setup, page));
+    preparation.Restore(setup);
     wxArrayString printers;
-    EnumeratePrinters(printers);
+    catalogue.EnumeratePrinters(printers);
     EXPECT_EQ(printers.Last(), kPdfPrinterName);
 
     stop = true;

@@ -14,6 +14,7 @@ class CatalogueTest : public ::testing::Test {
 protected:
     TempDir dir;
     FakeSpooler spooler;
+    PrinterCatalogue catalogue{spooler};
 
     void SetUp() override
     {
@@ -49,7 +50,7 @@ TEST_F(CatalogueTest, LoadFillsListsAndState)
     wxArrayString papers, trays;
     papers.Add("kept");
     trays.Add("Default");
-    ASSERT_EQ(LoadCatalogue("Laser", papers, trays), 0);
+    ASSERT_EQ(catalogue.Load("Laser", papers, trays), 0);
 
     ASSERT_EQ(papers.size(), 3u);
     EXPECT_EQ(papers[0], "kept");
@@ -61,7 +62,7 @@ TEST_F(CatalogueTest, LoadFillsListsAndState)
     EXPECT_EQ(trays[2], "Exactly-24-characters-ok");
     EXPECT_EQ(trays[3], "A tray name of thirty ch");
 
-    const CatalogueState& c = Catalogue();
+    const CatalogueState& c = catalogue.State();
     EXPECT_EQ(c.deviceName, "Laser");
     EXPECT_EQ(c.DuplexCapable, 1);
     EXPECT_EQ(c.CollateCapable, 0);
@@ -79,14 +80,14 @@ TEST_F(CatalogueTest, LoadingAnotherPrinterReplacesEverything)
     spooler.AddPrinter("Bare", {}, {}, 0, 0);
     wxArrayString papers, trays;
     trays.Add("Default");
-    ASSERT_EQ(LoadCatalogue("Big", papers, trays), 0);
+    ASSERT_EQ(catalogue.Load("Big", papers, trays), 0);
 
     wxArrayString papers2, trays2;
     trays2.Add("Default");
-    ASSERT_EQ(LoadCatalogue("Small", papers2, trays2), 0);
+    ASSERT_EQ(catalogue.Load("Small", papers2, trays2), 0);
     EXPECT_EQ(papers2.size(), 1u);
     EXPECT_EQ(trays2.size(), 1u);
-    const CatalogueState& c = Catalogue();
+    const CatalogueState& c = catalogue.State();
     EXPECT_EQ(c.deviceName, "Small");
     EXPECT_EQ(c.papers.size(), 1u);
     EXPECT_EQ(c.paperWidths.size(), 1u);
@@ -94,10 +95,10 @@ TEST_F(CatalogueTest, LoadingAnotherPrinterReplacesEverything)
     EXPECT_EQ(c.CollateCapable, 0);
 
     wxArrayString papers3, trays3;
-    ASSERT_EQ(LoadCatalogue("Bare", papers3, trays3), 0);
+    ASSERT_EQ(catalogue.Load("Bare", papers3, trays3), 0);
     EXPECT_TRUE(papers3.empty());
-    EXPECT_TRUE(Catalogue().papers.empty());
-    EXPECT_TRUE(Catalogue().paperNumbers.empty());
+    EXPECT_TRUE(catalogue.State().papers.empty());
+    EXPECT_TRUE(catalogue.State().paperNumbers.empty());
 }
 
 TEST_F(CatalogueTest, DefaultResolvesToTheDefaultPrinter)
@@ -106,8 +107,8 @@ TEST_F(CatalogueTest, DefaultResolvesToTheDefaultPrinter)
     spooler.AddPrinter("Office", {{"Letter", 215.9, 279.4}});
     spooler.SetDefault("Office");
     wxArrayString papers, trays;
-    ASSERT_EQ(LoadCatalogue("Default", papers, trays), 0);
-    EXPECT_EQ(Catalogue().deviceName, "Office");
+    ASSERT_EQ(catalogue.Load("Default", papers, trays), 0);
+    EXPECT_EQ(catalogue.State().deviceName, "Office");
     EXPECT_EQ(papers[0], " 215.90x 279.40 mm  Letter");
 }
 
@@ -119,41 +120,41 @@ TEST_F(CatalogueTest, FailuresAndWhatTheyLog)
     wxArrayString papers, trays;
 
     // No default printer: -1 and nothing logged by the load itself.
-    EXPECT_EQ(LoadCatalogue("Default", papers, trays), -1);
+    EXPECT_EQ(catalogue.Load("Default", papers, trays), -1);
     // No such printer, and names that cannot be a printer's: -1, nothing logged.
-    EXPECT_EQ(LoadCatalogue("Nobody", papers, trays), -1);
-    EXPECT_EQ(LoadCatalogue("", papers, trays), -1);
-    EXPECT_EQ(LoadCatalogue(wxString('x', 256), papers, trays), -1);
+    EXPECT_EQ(catalogue.Load("Nobody", papers, trays), -1);
+    EXPECT_EQ(catalogue.Load("", papers, trays), -1);
+    EXPECT_EQ(catalogue.Load(wxString('x', 256), papers, trays), -1);
     EXPECT_EQ(Log(), "");
 
-    EXPECT_FALSE(Catalogue().infoMissing);
+    EXPECT_FALSE(catalogue.State().infoMissing);
 
     // The printer exists but its information cannot be had: -1 and the catalogue says so; what
     // that does to the run (error 22, or the end of a silent run) is the caller's decision.
-    EXPECT_EQ(LoadCatalogue("Broken", papers, trays), -1);
-    EXPECT_TRUE(Catalogue().infoMissing);
+    EXPECT_EQ(catalogue.Load("Broken", papers, trays), -1);
+    EXPECT_TRUE(catalogue.State().infoMissing);
     EXPECT_EQ(Log(), "");
     EXPECT_TRUE(papers.empty());
-    EXPECT_EQ(LoadCatalogue("Laser", papers, trays), 0);
-    EXPECT_FALSE(Catalogue().infoMissing);
+    EXPECT_EQ(catalogue.Load("Laser", papers, trays), 0);
+    EXPECT_FALSE(catalogue.State().infoMissing);
 
     // The default printer's name: error 18 when there is none.
-    EXPECT_EQ(DefaultPrinterName(), "");
+    EXPECT_EQ(catalogue.DefaultPrinterName(), "");
     EXPECT_NE(Log().find("#18  "), std::string::npos);
     spooler.SetDefault("Laser");
-    EXPECT_EQ(DefaultPrinterName(), "Laser");
+    EXPECT_EQ(catalogue.DefaultPrinterName(), "Laser");
 }
 
 TEST_F(CatalogueTest, EnumerateAppendsAndCounts)
 {
     wxArrayString list;
     list.Add("before");
-    EXPECT_EQ(EnumeratePrinters(list), 0);
+    EXPECT_EQ(catalogue.EnumeratePrinters(list), 0);
     EXPECT_EQ(list.size(), 1u);
 
     spooler.AddPrinter("A");
     spooler.AddPrinter("B");
-    EXPECT_EQ(EnumeratePrinters(list), 2);
+    EXPECT_EQ(catalogue.EnumeratePrinters(list), 2);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1], "A");
     EXPECT_EQ(list[2], "B");
@@ -166,18 +167,18 @@ TEST_F(CatalogueTest, ResolvePrinterName)
     spooler.AddPrinter("Laser");
 
     setup.SelectedPrinter = "Laser";
-    ResolvePrinterName(setup);
+    catalogue.ResolvePrinterName(setup);
     EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
 
     setup.SelectedPrinter = "Default";
-    ResolvePrinterName(setup);
+    catalogue.ResolvePrinterName(setup);
     EXPECT_EQ(setup.ResolvedPrinterName, "");
     spooler.SetDefault("Laser");
-    ResolvePrinterName(setup);
+    catalogue.ResolvePrinterName(setup);
     EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
 
     setup.SelectedPrinter = wxString('p', 300);
-    ResolvePrinterName(setup);
+    catalogue.ResolvePrinterName(setup);
     EXPECT_EQ(setup.ResolvedPrinterName.length(), 255u);
     EXPECT_EQ(Log(), "");  // resolving never logs
 }
@@ -185,26 +186,25 @@ TEST_F(CatalogueTest, ResolvePrinterName)
 // The built-in PDF printer through the catalogue: common papers, a tray list of "Default" only.
 TEST_F(CatalogueTest, PdfPrinterCatalogue)
 {
-    CompositeSpooler composite{std::make_unique<FakeSpooler>(false)};
-    SetSpooler(&composite);
+    CompositeSpooler composite{std::make_unique<FakeSpooler>()};
+    PrinterCatalogue catalogue{composite};
     wxArrayString printers;
-    EXPECT_EQ(EnumeratePrinters(printers), 1);
+    EXPECT_EQ(catalogue.EnumeratePrinters(printers), 1);
     EXPECT_EQ(printers[0], kPdfPrinterName);
 
     wxArrayString papers, trays;
     trays.Add("Default");
-    ASSERT_EQ(LoadCatalogue(kPdfPrinterName, papers, trays), 0);
+    ASSERT_EQ(catalogue.Load(kPdfPrinterName, papers, trays), 0);
     EXPECT_EQ(papers.size(), 7u);
     EXPECT_NE(papers.Index(" 210.00x 297.00 mm  A4"), wxNOT_FOUND);
     EXPECT_NE(papers.Index(" 184.15x 266.70 mm  Executive"), wxNOT_FOUND);
     EXPECT_EQ(trays.size(), 1u);
-    EXPECT_EQ(Catalogue().DuplexCapable, 0);
-    EXPECT_EQ(Catalogue().CollateCapable, 0);
+    EXPECT_EQ(catalogue.State().DuplexCapable, 0);
+    EXPECT_EQ(catalogue.State().CollateCapable, 0);
 
     // The PDF printer never becomes the default by itself.
     wxArrayString more;
-    EXPECT_EQ(LoadCatalogue("Default", papers, more), -1);
-    SetSpooler(&spooler);
+    EXPECT_EQ(catalogue.Load("Default", papers, more), -1);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
 TEST_F(ConfigurationTest, MissingFileGivesEveryDefaultAndCreatesNothing)
 {
     setup.SelectedPrinter = "stale";
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     PrintSetup defaults;
     defaults.SetDefaults();
     EXPECT_FALSE(PathExists(ini));
@@ -58,7 +58,7 @@ TEST_F(ConfigurationTest, MissingFileGivesEveryDefaultAndCreatesNothing)
 TEST_F(ConfigurationTest, FileWrittenFromScratchHoldsTheDefaultsInSaveOrder)
 {
     setup.SetDefaults();
-    ASSERT_TRUE(SaveConfiguration(setup, ini));
+    ASSERT_TRUE(SaveConfiguration(setup, ini, ui));
     EXPECT_EQ(ReadBytes(ini), ReadBytes(VELLOX_FIXTURES "/settings/defaults.ini"));
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -67,10 +67,10 @@ TEST_F(ConfigurationTest, FileWrittenFromScratchHoldsTheDefaultsInSaveOrder)
 // so no key reads into or writes from another key's field.
 TEST_F(ConfigurationTest, EveryKeyRoundTripsThroughItsOwnField)
 {
-    LoadConfiguration(setup, VELLOX_FIXTURES "/settings/every-key.ini");
+    LoadConfiguration(setup, VELLOX_FIXTURES "/settings/every-key.ini", ui);
     EXPECT_EQ(setup.RightFooter, "&PT");
     EXPECT_FALSE(setup.Margins_in_mm);
-    ASSERT_TRUE(SaveConfiguration(setup, ini));
+    ASSERT_TRUE(SaveConfiguration(setup, ini, ui));
     EXPECT_EQ(ReadBytes(ini), ReadBytes(VELLOX_FIXTURES "/settings/every-key.ini"));
 }
 
@@ -78,12 +78,12 @@ TEST_F(ConfigurationTest, DefaultsAreWhatAnEmptyFileReads)
 {
     WriteBytes(ini, "");
     PrintSetup loaded;
-    LoadConfiguration(loaded, ini);
+    LoadConfiguration(loaded, ini, ui);
     PrintSetup defaults;
     defaults.SetDefaults();
     const std::string a = dir / "a.ini", b = dir / "b.ini";
-    ASSERT_TRUE(SaveConfiguration(loaded, a));
-    ASSERT_TRUE(SaveConfiguration(defaults, b));
+    ASSERT_TRUE(SaveConfiguration(loaded, a, ui));
+    ASSERT_TRUE(SaveConfiguration(defaults, b, ui));
     EXPECT_EQ(ReadBytes(a), ReadBytes(b));
 }
 
@@ -99,9 +99,9 @@ TEST_F(ConfigurationTest, SaveThenLoadGivesTheSameRecord)
     setup.Margins_in_mm = false;
     setup.PdfOutputDir = "/srv/pdf";
     setup.TimerInterval = "100";
-    ASSERT_TRUE(SaveConfiguration(setup, ini));
+    ASSERT_TRUE(SaveConfiguration(setup, ini, ui));
     PrintSetup loaded;
-    LoadConfiguration(loaded, ini);
+    LoadConfiguration(loaded, ini, ui);
     EXPECT_EQ(loaded.SelectedPrinter, "Laser 2");
     EXPECT_EQ(loaded.NumCopies, "3");
     EXPECT_TRUE(loaded.Collate);
@@ -119,7 +119,7 @@ TEST_F(ConfigurationTest, MissingKeysTakeDefaultsNotPreviousValues)
     setup.SetDefaults();
     setup.SelectedPrinter = "Previous";
     setup.Collate = true;
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_EQ(setup.NumCopies, "4");
     EXPECT_EQ(setup.SelectedPrinter, "Default");
     EXPECT_FALSE(setup.Collate);
@@ -139,7 +139,7 @@ TEST_F(ConfigurationTest, CopiesCheck)
         EXPECT_EQ(CheckedCopies(c.stored), c.loaded) << "'" << c.stored << "'";
 
     WriteBytes(ini, "[NumCopies]\r\n3 \r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_EQ(setup.NumCopies, "1");
 }
 
@@ -147,7 +147,7 @@ TEST_F(ConfigurationTest, FlagsAreTrueOnlyForExactlyOne)
 {
     WriteBytes(ini, "[Collate]\r\ntrue\r\n[PrintHeaders]\r\n 1\r\n[PrintFooters]\r\n1\r\n"
                     "[SelectedPrinter]\r\ndefault\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_FALSE(setup.Collate);
     EXPECT_FALSE(setup.PrintHeaders);
     EXPECT_TRUE(setup.PrintFooters);
@@ -157,9 +157,9 @@ TEST_F(ConfigurationTest, FlagsAreTrueOnlyForExactlyOne)
 TEST_F(ConfigurationTest, ListErrorsNeedVisibleLists)
 {
     WriteBytes(ini, "[ShowFileListErrors]\r\n1\r\n[VisiblePList]\r\n0\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_FALSE(setup.ShowFileListErrors);
-    SaveConfiguration(setup, ini);
+    SaveConfiguration(setup, ini, ui);
     EXPECT_NE(ReadBytes(ini).find("[ShowFileListErrors]\r\n0\r\n"), std::string::npos);
 }
 
@@ -168,7 +168,7 @@ TEST_F(ConfigurationTest, MonitorDirectoriesArePackedAndCounted)
     const std::string a = MakeDir("a"), b = MakeDir("b"), move = MakeDir("moved");
     WriteBytes(ini, "[PrintIncoming]\r\n1\r\n[DirMonitor2]\r\n" + a + "\r\n[DirMonitor4]\r\n" + b +
                         "/\r\n[DirMove]\r\n" + move + "\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_TRUE(setup.PrintIncoming);
     EXPECT_EQ(setup.MonitorDirCount, 2);
     EXPECT_EQ(setup.MonitorDirIndex, 1);
@@ -183,7 +183,7 @@ TEST_F(ConfigurationTest, MonitorDirectoriesArePackedAndCounted)
 TEST_F(ConfigurationTest, NoMonitorDirectoriesSwitchesMonitoringOffSilently)
 {
     WriteBytes(ini, "[PrintIncoming]\r\n1\r\n[MovePrinted]\r\n0\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_FALSE(setup.PrintIncoming);
     EXPECT_EQ(setup.MonitorDirCount, 0);
     EXPECT_TRUE(ui.messages.empty());
@@ -194,7 +194,7 @@ TEST_F(ConfigurationTest, AllThreeProblemsTogether)
     const std::string a = MakeDir("a");
     WriteBytes(ini, "[PrintIncoming]\r\n1\r\n[DirMonitor]\r\n" + a + "\r\n[DirMonitor2]\r\n" + (dir / "nope") +
                         "\r\n[DirMonitor3]\r\n" + (dir / "nope2") + "\r\n[DirExt]\r\n\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_FALSE(setup.PrintIncoming);
     EXPECT_EQ(setup.MonitorDirCount, 3);
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -219,7 +219,7 @@ TEST_F(ConfigurationTest, MoveDirectoryIsCheckedOnlyWhenMoving)
 {
     const std::string a = MakeDir("a");
     WriteBytes(ini, "[PrintIncoming]\r\n1\r\n[DirMonitor]\r\n" + a + "\r\n[MovePrinted]\r\n0\r\n");
-    LoadConfiguration(setup, ini);
+    LoadConfiguration(setup, ini, ui);
     EXPECT_TRUE(setup.PrintIncoming);
     EXPECT_TRUE(ui.messages.empty());
 }

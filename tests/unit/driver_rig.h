@@ -61,23 +61,15 @@ struct DriverRig {
                            {"Tray 1", "Tray 2"}, 1, 1);
         spooler.SetDefault("Laser");
         setup.SelectedPrinter = "Laser";
-        ResetPrinterIdleState();
-        ResetSavedPrinterState();
-        PreparePrinterPending = true;  // as start-up leaves them
-        RestorePrinterPending = true;
         LastErrorCode = 0;
         ErrorLog::SetProgramDirectory(wxString::FromUTF8(tmp.path()) + "/");
-        driver = std::make_unique<PrintJobDriver>(setup, launch, policy, browser, browser, ui);
-        driver->SetClock([this] { return now; });
+        driver = std::make_unique<PrintJobDriver>(setup, launch, policy, browser, browser, ui, spooler,
+                                                  [this] { return now; });
     }
     ~DriverRig()
     {
         driver.reset();
         LastErrorCode = 0;
-        PreparePrinterPending = false;
-        RestorePrinterPending = false;
-        ResetPrinterIdleState();
-        ResetSavedPrinterState();
     }
 
     void SilentSingleFile(const wxString& file)

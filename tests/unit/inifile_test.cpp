@@ -20,12 +20,12 @@ protected:
     wxString Read(const char* key, const char* def = "DEF", bool* found = nullptr)
     {
         wxString value;
-        bool f = IniFile(path).ReadValue(key, def, value);
+        bool f = IniFile(path, ui).ReadValue(key, def, value);
         if (found)
             *found = f;
         return value;
     }
-    bool Write(const char* key, const wxString& value) { return IniFile(path).WriteValue(key, value); }
+    bool Write(const char* key, const wxString& value) { return IniFile(path, ui).WriteValue(key, value); }
 };
 
 TEST_F(IniFileTest, MissingFileGivesDefaultAndIsCreatedWithOneGroup)
@@ -154,13 +154,13 @@ TEST_F(IniFileTest, UndecodableFileReadsDefaultsAndIsNotWritten)
 
 TEST_F(IniFileTest, PathThatIsADirectoryOrCannotBeCreated)
 {
-    EXPECT_FALSE(IniFile(dir.path()).WriteValue("K", "v"));
-    EXPECT_FALSE(IniFile(dir / "missing/sub/vellox.ini").WriteValue("K", "v"));
+    EXPECT_FALSE(IniFile(dir.path(), ui).WriteValue("K", "v"));
+    EXPECT_FALSE(IniFile(dir / "missing/sub/vellox.ini", ui).WriteValue("K", "v"));
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, "Can not open .ini file");
     EXPECT_EQ(ui.messages[1].text, "Can not create .ini file");
     wxString v;
-    EXPECT_FALSE(IniFile(dir.path()).ReadValue("K", "d", v));
+    EXPECT_FALSE(IniFile(dir.path(), ui).ReadValue("K", "d", v));
     EXPECT_EQ(v, "d");
 }
 

@@ -17,12 +17,13 @@ class PreparationTest : public ::testing::Test {
 protected:
     TempDir dir;
     FakeSpooler spooler;
+    PrinterCatalogue catalogue{spooler};
+    PrinterPreparation preparation{spooler, catalogue};
     PrintSetup setup;
 
     void SetUp() override
     {
         ErrorLog::SetProgramDirectory(dir.path() + "/");
-        ResetSavedPrinterState();
         auto& laser = spooler.AddPrinter("Laser", {{"A4", 210, 297}, {"Letter", 215.9, 279.4}, {"A5", 148, 210}},
                                          {"Tray 1", "Tray 2", "Manual"}, 1, 1);
         laser.settings.paperSize = 1;
@@ -49,7 +50,7 @@ protected:
 TEST_F(PreparationTest, PreparesRemembersAndRestoresEveryField)
 {
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
 
     // The configured printer is the default while the job prints, with the configured fields.
     EXPECT_EQ(spooler.defaultPrinter, "Laser");
@@ -59,7 +60,7 @@ TEST_F(PreparationTest, PreparesRemembersAndRestoresEveryField)
     EXPECT_EQ(Laser().copies, 3);
     EXPECT_EQ(Laser().collate, 1);
 
-    const SavedPrinterState& saved = TheSavedPrinterState();
+    const SavedPrinterState& saved = preparation.Saved();
     EXPECT_EQ(saved.paper, 1);
     EXPECT_EQ(saved.duplex, DMDUP_SIMPLEX);
     EXPECT_EQ(saved.tray, 0);
@@ -80,7 +81,7 @@ TEST_F(PreparationTest, PreparesRemembersAndRestoresEveryField)
     EXPECT_EQ(spooler.setDeviceCalls[3].second.copies, 3);
     EXPECT_EQ(spooler.setDeviceCalls[4].second.collate, 1);
 
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_EQ(spooler.defaultPrinter, "Office");
     EXPECT_EQ(Laser().paperSize, 1);
     EXPECT_EQ(Laser().duplex, DMDUP_SIMPLEX);
@@ -94,14 +95,14 @@ TEST_F(PreparationTest, PreparesRemembersAndRestoresEveryField)
     // The restore used the saved state up: a second one writes nothing.
     const size_t writes = spooler.setDeviceCalls.size();
     const size_t defaults = spooler.setDefaultCalls.size();
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_EQ(spooler.setDeviceCalls.size(), writes);
     EXPECT_EQ(spooler.setDefaultCalls.size(), defaults);
 }
 
 TEST_F(PreparationTest, RestoreBeforeAnyPreparationChangesNothing)
 {
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_TRUE(spooler.setDeviceCalls.empty());
     EXPECT_TRUE(spooler.setDefaultCalls.empty());
 }
@@ -111,19 +112,19 @@ TEST_F(PreparationTest, DefaultPrinterChangesOnlyForAnotherNamedPrinter)
     PageSettings page;
     setup.SelectedPrinter = "Default";
     setup.PaperSize = PaperDescription(210, 297, "A4");
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     EXPECT_TRUE(spooler.setDefaultCalls.empty());
-    EXPECT_TRUE(TheSavedPrinterState().defaultUnchanged);
+    EXPECT_TRUE(preparation.Saved().defaultUnchanged);
     for (const auto& call : spooler.setDeviceCalls)
         EXPECT_EQ(call.first, "Office");  // the writes go to the current default printer
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_TRUE(spooler.setDefaultCalls.empty());
 
     spooler.SetDefault("Laser");
     setup.SelectedPrinter = "Laser";
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     EXPECT_TRUE(spooler.setDefaultCalls.empty());
-    EXPECT_TRUE(TheSavedPrinterState().defaultUnchanged);
+    EXPECT_TRUE(preparation.Saved().defaultUnchanged);
 }
 
 TEST_F(PreparationTest, PaperNotInCatalogueLeavesPaperAndGivesNoPageSize)
@@ -133,12 +134,12 @@ TEST_F(PreparationTest, PaperNotInCatalogueLeavesPaperAndGivesNoPageSize)
         setup.PaperSize = paper;
         PageSettings page;
         page.width = page.height = 99;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_EQ(page.width, 0) << paper;
         EXPECT_EQ(page.height, 0) << paper;
         EXPECT_EQ(Laser().paperSize, 1) << paper;
-        EXPECT_EQ(TheSavedPrinterState().paper, -1) << paper;
-        RestorePrinter(setup);
+        EXPECT_EQ(preparation.Saved().paper, -1) << paper;
+        preparation.Restore(setup);
     }
 }
 
@@ -146,13 +147,13 @@ TEST_F(PreparationTest, PageSizeInInchesWithLandscapeExchangingWidthAndHeight)
 {
     setup.PaperSize = PaperDescription(210, 297, "A4");
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     EXPECT_NEAR(page.width, 8.2677, 1e-4);
     EXPECT_NEAR(page.height, 11.6929, 1e-4);
-    RestorePrinter(setup);
+    preparation.Restore(setup);
 
     setup.Orientation = "Landscape";
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     EXPECT_NEAR(page.width, 11.693, 5e-4);
     EXPECT_NEAR(page.height, 8.268, 5e-4);
     EXPECT_EQ(Laser().paperSize, 1);  // the device keeps the portrait paper
@@ -179,12 +180,12 @@ TEST_F(PreparationTest, MarginsInMillimetresOrInches)
         setup.BottomMargin = c.bottom;
         setup.Margins_in_mm = c.mm;
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_NEAR(page.left, c.l, 1e-5) << c.left;
         EXPECT_NEAR(page.right, c.r, 1e-5) << c.right;
         EXPECT_NEAR(page.top, c.t, 1e-5) << c.top;
         EXPECT_NEAR(page.bottom, c.b, 1e-5) << c.bottom;
-        RestorePrinter(setup);
+        preparation.Restore(setup);
     }
     // Margins are not exchanged for landscape.
     setup.Orientation = "Landscape";
@@ -192,7 +193,7 @@ TEST_F(PreparationTest, MarginsInMillimetresOrInches)
     setup.TopMargin = "2";
     setup.Margins_in_mm = false;
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     EXPECT_EQ(page.left, 1);
     EXPECT_EQ(page.top, 2);
 }
@@ -207,10 +208,10 @@ TEST_F(PreparationTest, CopiesFromLeadingDigits)
         spooler.setDeviceCalls.clear();
         setup.NumCopies = c.text;
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         ASSERT_GE(spooler.setDeviceCalls.size(), 4u);
         EXPECT_EQ(spooler.setDeviceCalls[3].second.copies, c.copies) << c.text;
-        RestorePrinter(setup);
+        preparation.Restore(setup);
         EXPECT_EQ(Laser().copies, 1) << c.text;
     }
 }
@@ -235,11 +236,11 @@ TEST_F(PreparationTest, CollationFollowsTheCollateQuery)
         spooler.setDeviceCalls.clear();
         setup.Collate = c.collate;
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_EQ(spooler.setDeviceCalls.size(), c.collateCapable == 0 ? 4u : 5u) << c.collateCapable;
         EXPECT_EQ(p.settings.collate, c.value);
-        EXPECT_EQ(TheSavedPrinterState().collate, c.written ? 0 : -1) << c.collateCapable;
-        RestorePrinter(setup);
+        EXPECT_EQ(preparation.Saved().collate, c.written ? 0 : -1) << c.collateCapable;
+        preparation.Restore(setup);
         EXPECT_EQ(p.settings.collate, 0);
     }
 }
@@ -253,10 +254,10 @@ TEST_F(PreparationTest, TrayByNameToItsNumber)
     for (const Case& c : cases) {
         setup.PaperTray = c.tray;
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_EQ(Laser().defaultSource, c.number) << c.tray;
-        EXPECT_EQ(TheSavedPrinterState().tray, c.number == 0 ? -1 : 0) << c.tray;
-        RestorePrinter(setup);
+        EXPECT_EQ(preparation.Saved().tray, c.number == 0 ? -1 : 0) << c.tray;
+        preparation.Restore(setup);
     }
 }
 
@@ -268,15 +269,15 @@ TEST_F(PreparationTest, PrinterAlreadySetSavesNothingButDefaultIsStillRestored)
     Laser().copies = 3;
     Laser().collate = 1;
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
-    const SavedPrinterState& saved = TheSavedPrinterState();
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    const SavedPrinterState& saved = preparation.Saved();
     EXPECT_EQ(saved.paper, -1);
     EXPECT_EQ(saved.duplex, -1);
     EXPECT_EQ(saved.tray, -1);
     EXPECT_EQ(saved.copies, -1);
     EXPECT_EQ(saved.collate, -1);
     const size_t writes = spooler.setDeviceCalls.size();
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_EQ(spooler.setDeviceCalls.size(), writes);
     EXPECT_EQ(spooler.defaultPrinter, "Office");
 }
@@ -286,16 +287,16 @@ TEST_F(PreparationTest, CatalogueFailureReturnsFalseAndRestoreOnlyUndoesTheDefau
     setup.SelectedPrinter = "Missing";
     PageSettings page;
     page.width = 42;
-    EXPECT_FALSE(PreparePrinter(setup, page));
+    EXPECT_FALSE(preparation.Prepare(setup, page));
     EXPECT_EQ(page.width, 42);
-    const SavedPrinterState& saved = TheSavedPrinterState();
+    const SavedPrinterState& saved = preparation.Saved();
     EXPECT_EQ(saved.paper, -1);
     EXPECT_EQ(saved.copies, -1);
     EXPECT_FALSE(saved.defaultUnchanged);
     ASSERT_EQ(spooler.setDefaultCalls.size(), 1u);
     EXPECT_EQ(spooler.setDefaultCalls[0], "Missing");
 
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_TRUE(spooler.setDeviceCalls.empty());
     ASSERT_EQ(spooler.setDefaultCalls.size(), 2u);
     EXPECT_EQ(spooler.setDefaultCalls[1], "Office");
@@ -306,21 +307,21 @@ TEST_F(PreparationTest, NoDefaultPrinterLogsError18)
 {
     spooler.SetDefault("");
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
-    EXPECT_EQ(TheSavedPrinterState().previousDefault, "");
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    EXPECT_EQ(preparation.Saved().previousDefault, "");
     EXPECT_NE(Log().find("#18  "), std::string::npos);
     EXPECT_NE(Log().find("Error Getting Default Printer"), std::string::npos);
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     EXPECT_EQ(spooler.setDefaultCalls.back(), "");
 }
 
 TEST_F(PreparationTest, RestoreWritesToThePrinterSelectedAtRestoreTime)
 {
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
     spooler.setDeviceCalls.clear();
     setup.SelectedPrinter = "Office";
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     ASSERT_FALSE(spooler.setDeviceCalls.empty());
     for (const auto& call : spooler.setDeviceCalls)
         EXPECT_EQ(call.first, "Office");
@@ -330,7 +331,7 @@ TEST_F(PreparationTest, SetPrinterDefaultsRules)
 {
     // Several values at once: each gets the value it replaced, or -1 when already so.
     int paper = 3, duplex = 1, tray = 2, copies = 5, collate = 1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), 1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), 1);
     EXPECT_EQ(paper, 1);
     EXPECT_EQ(duplex, -1);
     EXPECT_EQ(tray, 0);
@@ -342,13 +343,13 @@ TEST_F(PreparationTest, SetPrinterDefaultsRules)
     // Nothing to change still writes the settings back.
     spooler.setDeviceCalls.clear();
     paper = duplex = tray = copies = collate = -1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), 1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), 1);
     EXPECT_EQ(spooler.setDeviceCalls.size(), 1u);
 
     // A field the printer lacks: -1, every value -1, nothing written.
     spooler.setDeviceCalls.clear();
     paper = 1, duplex = 2, tray = -1, copies = 2, collate = -1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Office"), -1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Office"), -1);
     EXPECT_EQ(paper, -1);
     EXPECT_EQ(duplex, -1);
     EXPECT_EQ(copies, -1);
@@ -357,20 +358,20 @@ TEST_F(PreparationTest, SetPrinterDefaultsRules)
     // A refused write-back leaves nothing to restore.
     spooler.At("Laser").acceptSettings = false;
     paper = 2, duplex = tray = copies = collate = -1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), -1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Laser"), -1);
     EXPECT_EQ(paper, -1);
     EXPECT_EQ(Laser().paperSize, 3);
 
     // "Default" without a default printer, and unknown printers.
     spooler.SetDefault("");
     paper = 1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Default"), -1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Default"), -1);
     EXPECT_EQ(paper, -1);
     paper = 1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, "Nobody"), -1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, "Nobody"), -1);
     EXPECT_EQ(paper, -1);
     paper = 1;
-    EXPECT_EQ(SetPrinterDefaults(paper, duplex, tray, copies, collate, wxString('L', 256)), -1);
+    EXPECT_EQ(preparation.SetPrinterDefaults(paper, duplex, tray, copies, collate, wxString('L', 256)), -1);
 }
 
 TEST(DuplexCodeTest, FromSetting)
@@ -386,8 +387,8 @@ TEST_F(PreparationTest, JobTicketCarriesTheProcessViewOfTheSelectedPrinter)
 {
     PageSettings page;
     setup.Orientation = "Landscape";
-    ASSERT_TRUE(PreparePrinter(setup, page));
-    JobTicket ticket = CurrentJobTicket(setup);
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    JobTicket ticket = CurrentJobTicket(setup, spooler);
     EXPECT_EQ(ticket.printer, "Laser");
     EXPECT_EQ(ticket.device.paperSize, 2);
     EXPECT_EQ(ticket.device.defaultSource, 2);
@@ -397,11 +398,11 @@ TEST_F(PreparationTest, JobTicketCarriesTheProcessViewOfTheSelectedPrinter)
     EXPECT_TRUE(ticket.landscape);
 
     setup.SelectedPrinter = "Default";  // now "Laser", made the default by the preparation
-    EXPECT_EQ(CurrentJobTicket(setup).printer, "Laser");
-    RestorePrinter(setup);
-    EXPECT_EQ(CurrentJobTicket(setup).printer, "Office");
+    EXPECT_EQ(CurrentJobTicket(setup, spooler).printer, "Laser");
+    preparation.Restore(setup);
+    EXPECT_EQ(CurrentJobTicket(setup, spooler).printer, "Office");
     spooler.SetDefault("");
-    EXPECT_EQ(CurrentJobTicket(setup).printer, "");
+    EXPECT_EQ(CurrentJobTicket(setup, spooler).printer, "");
 }
 
 // Through the process's own view: the server's defaults and default printer never change.
@@ -409,8 +410,7 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
 {
     TempDir dir;
     ErrorLog::SetProgramDirectory(dir.path() + "/");
-    ResetSavedPrinterState();
-    auto* server = new FakeSpooler(false);
+    auto* server = new FakeSpooler();
     auto& laser = server->AddPrinter("Laser", {{"A4", 210, 297}, {"Letter", 215.9, 279.4}},
                                      {"Tray 1", "Tray 2"}, 1, 1);
     laser.settings.copies = 1;
@@ -419,7 +419,8 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
     server->SetDefault("Office");
     const DeviceSettings before = laser.settings;
     CompositeSpooler composite{std::unique_ptr<Spooler>(server)};
-    SetSpooler(&composite);
+    PrinterCatalogue catalogue{composite};
+    PrinterPreparation preparation{composite, catalogue};
 
     PrintSetup setup;
     setup.SetDefaults();
@@ -430,9 +431,9 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
     setup.NumCopies = "4";
     setup.Collate = true;
     PageSettings page;
-    ASSERT_TRUE(PreparePrinter(setup, page));
+    ASSERT_TRUE(preparation.Prepare(setup, page));
 
-    JobTicket ticket = CurrentJobTicket(setup);
+    JobTicket ticket = CurrentJobTicket(setup, composite);
     EXPECT_EQ(ticket.device.paperSize, 2);
     EXPECT_EQ(ticket.device.defaultSource, 2);
     EXPECT_EQ(ticket.device.duplex, DMDUP_HORIZONTAL);
@@ -442,7 +443,7 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
     ASSERT_TRUE(composite.GetDefaultPrinter(def));
     EXPECT_EQ(def, "Laser");
 
-    RestorePrinter(setup);
+    preparation.Restore(setup);
     ASSERT_TRUE(composite.GetDefaultPrinter(def));
     EXPECT_EQ(def, "Office");
     DeviceSettings after;
@@ -456,12 +457,11 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
 
     // Copies "x" gives 0, which the printer refuses: it keeps its own count, nothing to restore.
     setup.NumCopies = "x";
-    ASSERT_TRUE(PreparePrinter(setup, page));
-    EXPECT_EQ(TheSavedPrinterState().copies, -1);
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    EXPECT_EQ(preparation.Saved().copies, -1);
     ASSERT_EQ(composite.GetDeviceSettings("Laser", after), QueryResult::Ok);
     EXPECT_EQ(after.copies, 1);
-    RestorePrinter(setup);
-    SetSpooler(nullptr);
+    preparation.Restore(setup);
 }
 
 }  // namespace

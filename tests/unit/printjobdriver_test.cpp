@@ -57,8 +57,8 @@ TEST_F(PrintJobDriverTest, SingleFilePrintsAtLoadFinishedAndClosesAtFirstIdlePol
     ASSERT_EQ(browser.calls.size(), 3u);
     EXPECT_EQ(browser.calls[1], "SetPageSettings");
     EXPECT_EQ(browser.calls[2], "PrintPage");
-    EXPECT_FALSE(PreparePrinterPending);
-    EXPECT_FALSE(RestorePrinterPending);
+    EXPECT_FALSE(driver->PreparePrinterPending);
+    EXPECT_FALSE(driver->RestorePrinterPending);
 
     SpoolerBusy(false);
     driver->OnSingleFileWaitTimer();  // the job has not reached the spooler yet
@@ -158,8 +158,8 @@ TEST_F(PrintJobDriverTest, PreparationFailureInASilentRunLogsCode17AndCloses)
     EXPECT_EQ(ui.frameCloses, 1);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(LogMessages(), std::vector<std::string>{"#17 Cannot Open Printer: Nowhere"});
-    EXPECT_TRUE(PreparePrinterPending);
-    EXPECT_TRUE(RestorePrinterPending);
+    EXPECT_TRUE(driver->PreparePrinterPending);
+    EXPECT_TRUE(driver->RestorePrinterPending);
     EXPECT_FALSE(spooler.HasLocalJobs());
 }
 
@@ -229,7 +229,7 @@ TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningW
         EXPECT_EQ(rig.ui.messages[0].text, "Cannot Open Printer: Nowhere");
         EXPECT_EQ(rig.ui.messages[0].caption, "Message");
         EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{"#17 Cannot Open Printer: Nowhere"});
-        EXPECT_TRUE(PreparePrinterPending && RestorePrinterPending) << c.what;
+        EXPECT_TRUE(rig.driver->PreparePrinterPending && rig.driver->RestorePrinterPending) << c.what;
         EXPECT_FALSE(rig.spooler.HasLocalJobs()) << c.what;
         // A list or monitor that stopped does not leave its progress window behind.
         EXPECT_EQ(rig.ui.progressCloses, c.mode == RunMode::Browse ? 0 : 1) << c.what;

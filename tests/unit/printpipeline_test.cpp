@@ -368,7 +368,8 @@ TEST_F(PipelineDriverTest, ASilentRunWhoseEngineDidNotStartEndsAtOnce)
     PrintPipeline printer(setup, renderer, stamper, spooler);
     setup.JobTimeout = "0";  // no bound: only the outcome can end the run
     driver.reset();
-    driver = std::make_unique<PrintJobDriver>(setup, launch, policy, browser, printer, ui);
+    driver = std::make_unique<PrintJobDriver>(setup, launch, policy, browser, printer, ui, spooler,
+                                              [this] { return now; });
     SilentSingleFile("/docs/report.html");
     driver->LoadForPrint(launch.FileArgument);
     EngineLoads("file:///docs/report.html", "Report");

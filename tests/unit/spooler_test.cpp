@@ -10,6 +10,7 @@
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "fakes/FakeSpooler.h"
+#include "config/PrinterCatalogue.h"
 #include "printing/PrinterIdle.h"
 #include "spooler/CompositeSpooler.h"
 #include "spooler/CupsSpooler.h"
@@ -21,7 +22,7 @@ namespace {
 
 // A composite over a fake server with two printers; the fake is owned by the composite.
 struct ViewRig {
-    FakeSpooler* server = new FakeSpooler(false);
+    FakeSpooler* server = new FakeSpooler();
     CompositeSpooler view{std::unique_ptr<Spooler>(server)};
 
     ViewRig()
@@ -363,59 +364,59 @@ TEST(CompositeSubmit, RoutesByPrinterAndResolvesDefault)
 class IdleTest : public ::testing::Test {
 protected:
     FakeSpooler spooler;
+    PrinterCatalogue catalogue{spooler};
+    PrinterIdle idle{spooler, catalogue};
     PrintSetup setup;
     void SetUp() override
     {
-        ResetPrinterIdleState();
         setup.SetDefaults();
         spooler.AddPrinter("Laser");
         spooler.AddPrinter("Other");
         spooler.SetDefault("Laser");
     }
-    void TearDown() override { ResetPrinterIdleState(); }
 };
 
 TEST_F(IdleTest, FirstCallResolvesAndMaySkipThePoll)
 {
     spooler.At("Laser").jobs.push_back({5, true});
-    EXPECT_TRUE(IsPrinterIdle(setup, true));
+    EXPECT_TRUE(idle.IsIdle(setup, true));
     EXPECT_EQ(spooler.getJobsCalls, 0);
     EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
-    EXPECT_FALSE(IsPrinterIdle(setup, true));  // only the first call skips
+    EXPECT_FALSE(idle.IsIdle(setup, true));  // only the first call skips
     EXPECT_EQ(spooler.getJobsCalls, 1);
 }
 
 TEST_F(IdleTest, LaterCallsKeepTheFirstResolvedPrinter)
 {
-    EXPECT_TRUE(IsPrinterIdle(setup, false));
+    EXPECT_TRUE(idle.IsIdle(setup, false));
     EXPECT_EQ(spooler.getJobsCalls, 1);
     setup.SelectedPrinter = "Other";
     spooler.At("Laser").jobs.push_back({6, true});
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
 }
 
 TEST_F(IdleTest, SpoolingJobsLocalJobsAndFailures)
 {
     auto& laser = spooler.At("Laser");
-    EXPECT_TRUE(IsPrinterIdle(setup, false));       // no jobs
+    EXPECT_TRUE(idle.IsIdle(setup, false));       // no jobs
     laser.jobs = {{1, false}, {2, false}};
-    EXPECT_TRUE(IsPrinterIdle(setup, false));       // jobs printing, none spooling
+    EXPECT_TRUE(idle.IsIdle(setup, false));       // jobs printing, none spooling
     laser.jobs = {{1, false}, {2, true}};
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     laser.jobs.clear();
     spooler.BeginLocalJob();                        // our own print still on its way
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     spooler.EndLocalJob();
-    EXPECT_TRUE(IsPrinterIdle(setup, false));
+    EXPECT_TRUE(idle.IsIdle(setup, false));
     laser.jobsOk = false;                           // spooler unreachable
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
 }
 
 TEST_F(IdleTest, NoPrinterToPollIsNotIdle)
 {
     spooler.SetDefault("");
-    EXPECT_FALSE(IsPrinterIdle(setup, false));
+    EXPECT_FALSE(idle.IsIdle(setup, false));
     EXPECT_EQ(setup.ResolvedPrinterName, "");
 }
 

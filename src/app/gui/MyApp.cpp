@@ -117,17 +117,16 @@ void PrepareLaunch(const CommandOptions& options)
 
     g_setup.ConfigFilePath = DefaultConfigFilePath(ExecutablePath());
     ApplyCommandLine(options, g_launch, g_setup);
-    SetAppUI(&g_deferred);
-    LoadConfiguration(g_setup, g_setup.ConfigFilePath);
-    SetAppUI(nullptr);
+    LoadConfiguration(g_setup, g_setup.ConfigFilePath, g_deferred);
     ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
 
     // A silent run shows no windows: what the configuration check had to say goes to standard
     // error (it is in the error log as well).
     if (g_launch.Silent) {
+        ConsoleUserInterface console;
         for (const auto& m : g_deferred.messages)
-            AppUI().ShowMessage(m.text, m.caption, m.withIcon);
+            console.ShowMessage(m.text, m.caption, m.withIcon);
         g_deferred.messages.clear();
     }
 }
@@ -150,17 +149,14 @@ bool MyApp::OnInit()
 
     // The print server's printers and the built-in PDF printer.
     spooler_ = CreateSystemSpooler();
-    SetSpooler(spooler_.get());
-    TheSpooler().SetPdfOutputDir(g_setup.PdfOutputDir);
+    spooler_->SetPdfOutputDir(g_setup.PdfOutputDir);
 
-    PreparePrinterPending = true;
-    RestorePrinterPending = true;
 
     BrowserEngine::StartEngine(g_launch.EngineDirectory);
 
     // The frame first: its browser control starts the engine's page process, which gets ready
     // while the rest is set up.
-    frame_ = new MyFrame(g_setup, g_launch, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
+    frame_ = new MyFrame(g_setup, g_launch, *spooler_, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
                          wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
 
     // The help book beside the program, or where an installation puts it.
@@ -197,8 +193,8 @@ int MyApp::OnExit()
 {
     delete help_;
     help_ = nullptr;
-    SetSpooler(nullptr);
-    spooler_.reset();
+    // The spooler stays until the application object goes: the frame, whose drivers hold it, may
+    // still be waiting for its deletion.
     return wxApp::OnExit();
 }
 

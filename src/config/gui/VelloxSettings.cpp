@@ -63,24 +63,24 @@ struct CatalogueView {
     int collateCapable = -1;
 };
 
-CatalogueView LoadPrinter(const wxString& name)
+CatalogueView LoadPrinter(PrinterCatalogue& catalogue, const wxString& name)
 {
     CatalogueView view;
     view.trays.Add(kDefaultPrinter);
-    view.loaded = LoadCatalogue(name, view.papers, view.trays) == 0;
+    view.loaded = catalogue.Load(name, view.papers, view.trays) == 0;
     // The dialog is shown only in runs with a window: such a printer is logged and the dialog
     // goes on without its papers.
-    if (!view.loaded && Catalogue().infoMissing)
+    if (!view.loaded && catalogue.State().infoMissing)
         ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
-    view.duplexCapable = Catalogue().DuplexCapable;
-    view.collateCapable = Catalogue().CollateCapable;
+    view.duplexCapable = catalogue.State().DuplexCapable;
+    view.collateCapable = catalogue.State().CollateCapable;
     return view;
 }
 
 // The name the catalogue is asked for: "Default" stands for the default printer.
-wxString CatalogueName(const wxString& shown)
+wxString CatalogueName(PrinterCatalogue& catalogue, const wxString& shown)
 {
-    return shown == kDefaultPrinter ? DefaultPrinterName() : shown;
+    return shown == kDefaultPrinter ? catalogue.DefaultPrinterName() : shown;
 }
 
 // Selects the entry that equals `text` exactly; no selection when there is none.
@@ -115,7 +115,8 @@ void VelloxSettings::SetFolderChooser(FolderChooser chooser)
     CurrentChooser() = chooser ? std::move(chooser) : FolderChooser(ChooseWithDirDialog);
 }
 
-VelloxSettings::VelloxSettings(PrintSetup& setup) : setup_(setup)
+VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterface& ui)
+    : setup_(setup), spooler_(spooler), ui_(ui), catalogue_(spooler)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(nullptr, ID_DIALOG, "Printing Setup", wxDefaultPosition, wxSize(400, 300),
@@ -123,9 +124,9 @@ VelloxSettings::VelloxSettings(PrintSetup& setup) : setup_(setup)
 
     wxArrayString printers;
     printers.Add(kDefaultPrinter);
-    EnumeratePrinters(printers);
+    catalogue_.EnumeratePrinters(printers);
 
-    CatalogueView catalogue = LoadPrinter(CatalogueName(setup_.SelectedPrinter));
+    CatalogueView catalogue = LoadPrinter(catalogue_, CatalogueName(catalogue_, setup_.SelectedPrinter));
     if (catalogue.papers.empty())
         catalogue.papers.Add(kErrorLoadingPapers);
     if (setup_.PaperSize.empty())
@@ -433,9 +434,9 @@ void VelloxSettings::OnInitDialog(wxInitDialogEvent& event)
 
 void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
 {
-    const CatalogueView catalogue = LoadPrinter(CatalogueName(printer_->GetValue()));
+    const CatalogueView catalogue = LoadPrinter(catalogue_, CatalogueName(catalogue_, printer_->GetValue()));
     if (!catalogue.loaded) {
-        AppUI().ShowMessage("Information about the selected printer cannot be retrieved!", "Message");
+        ui_.ShowMessage("Information about the selected printer cannot be retrieved!", "Message");
         return;
     }
 
@@ -542,9 +543,9 @@ void VelloxSettings::OnOk(wxCommandEvent&)
     s.ShowFileListErrors = s.ShowFileListErrors && s.VisiblePList;
 
     // The built-in PDF printer writes into the new folder from the next job on.
-    TheSpooler().SetPdfOutputDir(s.PdfOutputDir);
+    spooler_.SetPdfOutputDir(s.PdfOutputDir);
 
-    SaveConfiguration(s, s.ConfigFilePath);
+    SaveConfiguration(s, s.ConfigFilePath, ui_);
     EndDialog(wxID_OK);
 }
 

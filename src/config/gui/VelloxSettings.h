@@ -7,6 +7,10 @@
 #include <wx/string.h>
 
 #include "config/PrintSetup.h"
+#include "config/PrinterCatalogue.h"
+
+class Spooler;
+class UserInterface;
 
 class wxButton;
 class wxCheckBox;
@@ -83,7 +87,8 @@ public:
     // restores the standard folder dialog.
     static void SetFolderChooser(FolderChooser chooser);
 
-    explicit VelloxSettings(PrintSetup& setup);
+    // The printers come from spooler; ui shows the dialog's messages. All must outlive the dialog.
+    VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterface& ui);
 
     // The controls, for the code and tests that drive the dialog.
     wxNotebook* Notebook() const { return notebook_; }
@@ -140,6 +145,9 @@ private:
     void OnCancel(wxCommandEvent& event);
 
     PrintSetup& setup_;
+    Spooler& spooler_;
+    UserInterface& ui_;
+    PrinterCatalogue catalogue_;
     // Stored key -> the control's value as stored text.
     std::map<std::string, std::function<wxString()>> readers_;
 

@@ -2,15 +2,13 @@
 // A programmable spooler for driver and preparation tests: printers with their capabilities and
 // device settings, a default printer, job queues, and every submit recorded.
 //
-//   FakeSpooler spooler;                       // installs itself as TheSpooler()
+//   FakeSpooler spooler;                       // handed to the code under test
 //   auto& p = spooler.AddPrinter("Laser", {{"A4", 210, 297}, {"Letter", 215.9, 279.4}},
 //                                {"Tray 1", "Tray 2"}, /*duplex*/ 1, /*collate*/ 1);
 //   spooler.SetDefault("Laser");
 //   p.jobs.push_back({7, true});               // a job still spooling
 //   ... code under test ...
 //   EXPECT_EQ(spooler.submits.size(), 1u);
-//
-// The destructor puts the previous spooler back (SetSpooler(nullptr)).
 
 #include <algorithm>
 #include <initializer_list>
@@ -64,17 +62,7 @@ public:
     int capabilityCalls = 0;
     wxString pdfOutputDir;
 
-    explicit FakeSpooler(bool install = true)
-    {
-        if (install)
-            SetSpooler(this);
-        installed_ = install;
-    }
-    ~FakeSpooler() override
-    {
-        if (installed_)
-            SetSpooler(nullptr);
-    }
+    FakeSpooler() = default;
     FakeSpooler(const FakeSpooler&) = delete;
     FakeSpooler& operator=(const FakeSpooler&) = delete;
 
@@ -215,5 +203,4 @@ public:
     void SetPdfOutputDir(const wxString& dir) override { pdfOutputDir = dir; }
 
 private:
-    bool installed_ = false;
 };

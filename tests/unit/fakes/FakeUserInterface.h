@@ -2,7 +2,7 @@
 // A user interface for driver tests: records messages, questions, progress and status texts,
 // answers questions from a script, keeps timers as flags and lets the test press Cancel.
 //
-//   FakeUserInterface ui;                 // installs itself as AppUI() (nullptr on destruction)
+//   FakeUserInterface ui;                 // handed to the code under test
 //   ui.answers = {true, false};           // Yes, then No; No once the script is used up
 //   ui.cancel = true;                     // the progress window's Cancel was pressed
 //   EXPECT_TRUE(ui.IsTimerRunning(FileListTimerId));
@@ -45,16 +45,7 @@ public:
     // Set while a question is asked: which timers ran during the modal dialog.
     std::vector<std::set<int>> timersDuringQuestions;
 
-    explicit FakeUserInterface(bool install = true) : installed_(install)
-    {
-        if (install)
-            SetAppUI(this);
-    }
-    ~FakeUserInterface() override
-    {
-        if (installed_)
-            SetAppUI(nullptr);
-    }
+    FakeUserInterface() = default;
     FakeUserInterface(const FakeUserInterface&) = delete;
     FakeUserInterface& operator=(const FakeUserInterface&) = delete;
 
@@ -107,5 +98,4 @@ public:
     bool IsTimerRunning(int id) const override { return runningTimers.count(id) != 0; }
 
 private:
-    bool installed_ = false;
 };
