@@ -128,7 +128,6 @@ protected:
                            {"Tray 1", "Manual"}, 0, 0);
         spooler.SetDefault("Duplex Laser");
     }
-    void TearDown() override { VelloxSettings::SetFolderChooser(nullptr); }
 
     std::string ConfigPath() const { return dir / "vellox.ini"; }
 
@@ -402,7 +401,7 @@ TEST_F(SettingsDialogTest, BrowseFillsItsOwnField)
 
     std::vector<std::string> titles, startPaths;
     bool answer = true;
-    VelloxSettings::SetFolderChooser([&](wxWindow*, const wxString& title, wxString& path) {
+    dialog.SetFolderChooser([&](wxWindow*, const wxString& title, wxString& path) {
         titles.push_back(Text(title));
         startPaths.push_back(Text(path));
         if (!answer)

@@ -48,11 +48,6 @@ bool ChooseWithDirDialog(wxWindow* parent, const wxString& title, wxString& path
     return true;
 }
 
-VelloxSettings::FolderChooser& CurrentChooser()
-{
-    static VelloxSettings::FolderChooser chooser = ChooseWithDirDialog;
-    return chooser;
-}
 
 // What the catalogue reported for one printer.
 struct CatalogueView {
@@ -112,11 +107,12 @@ wxSizerFlags Bordered() { return wxSizerFlags().Border(wxALL, 5); }
 
 void VelloxSettings::SetFolderChooser(FolderChooser chooser)
 {
-    CurrentChooser() = chooser ? std::move(chooser) : FolderChooser(ChooseWithDirDialog);
+    folderChooser_ = chooser ? std::move(chooser) : FolderChooser(ChooseWithDirDialog);
 }
 
 VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterface& ui)
-    : setup_(setup), spooler_(spooler), ui_(ui), catalogue_(spooler)
+    : setup_(setup), spooler_(spooler), ui_(ui), catalogue_(spooler),
+      folderChooser_(ChooseWithDirDialog)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     Create(nullptr, ID_DIALOG, "Printing Setup", wxDefaultPosition, wxSize(400, 300),
@@ -479,7 +475,7 @@ void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
 void VelloxSettings::OnBrowse(wxTextCtrl* field)
 {
     wxString path = field->GetValue();
-    if (CurrentChooser()(this, "Select Folder", path))
+    if (folderChooser_(this, "Select Folder", path))
         field->SetValue(path);
 }
 

@@ -83,9 +83,9 @@ public:
     // user picked one, false when the user cancelled. `path` holds the field's current text on
     // entry.
     using FolderChooser = std::function<bool(wxWindow* parent, const wxString& title, wxString& path)>;
-    // Replaces the folder chooser of every dialog (tests answer it themselves); an empty chooser
+    // Replaces the dialog's folder chooser (tests answer it themselves); an empty chooser
     // restores the standard folder dialog.
-    static void SetFolderChooser(FolderChooser chooser);
+    void SetFolderChooser(FolderChooser chooser);
 
     // The printers come from spooler; ui shows the dialog's messages. All must outlive the dialog.
     VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterface& ui);
@@ -148,6 +148,7 @@ private:
     Spooler& spooler_;
     UserInterface& ui_;
     PrinterCatalogue catalogue_;
+    FolderChooser folderChooser_;
     // Stored key -> the control's value as stored text.
     std::map<std::string, std::function<wxString()>> readers_;
 
