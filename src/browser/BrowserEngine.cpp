@@ -20,7 +20,6 @@ namespace {
 struct EngineState {
     wxString engineDirectory;
     wxString profileDirectory;
-    wxString historyFile;
     std::vector<wxString> pluginDirectories;
     bool ok = false;
     WebKitWebContext* context = nullptr;
@@ -86,20 +85,11 @@ void BrowserEngine::SetProfileDirectory(const wxString& path)
 {
     EngineState& s = State();
     s.profileDirectory = path;
-    s.historyFile = path;
-    if (!s.historyFile.empty() && s.historyFile.Last() != '/')
-        s.historyFile += '/';
-    s.historyFile += "kwkh01.dat";
 }
 
 wxString BrowserEngine::GetProfileDirectory()
 {
     return State().profileDirectory;
-}
-
-wxString BrowserEngine::GetHistoryFile()
-{
-    return State().historyFile;
 }
 
 bool BrowserEngine::IsOk()

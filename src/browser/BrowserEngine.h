@@ -25,8 +25,6 @@ public:
     // taken by someone else or by a link, a private uniquely named folder instead.
     static wxString GetProfileDirectory();
     static void SetProfileDirectory(const wxString& path);
-    // The profile folder followed by "kwkh01.dat".
-    static wxString GetHistoryFile();
 
     // The shared context of every view (cookies refused, website data in the profile folder);
     // nullptr before a successful start-up.

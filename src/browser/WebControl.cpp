@@ -207,11 +207,6 @@ wxString wxWebControl::GetCurrentURI() const
     return m_view ? FromUtf8(webkit_web_view_get_uri(m_view)) : wxString();
 }
 
-wxString wxWebControl::GetCurrentTitle() const
-{
-    return m_view ? FromUtf8(webkit_web_view_get_title(m_view)) : wxString();
-}
-
 void wxWebControl::Cut()
 {
     if (m_view)

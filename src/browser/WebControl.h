@@ -71,10 +71,6 @@ public:
     // wxWebStateBits for a state change.
     int GetState() const { return m_state; }
     void SetState(int state) { m_state = state; }
-    // Engine result passed with a state change: always 0 (failures are reported through
-    // LastErrorCode before the event is sent).
-    int GetResult() const { return m_result; }
-    void SetResult(int result) { m_result = result; }
     // MIME type for should-handle-content.
     wxString GetContentType() const { return m_contentType; }
     void SetContentType(const wxString& s) { m_contentType = s; }
@@ -93,7 +89,6 @@ public:
 private:
     wxString m_string, m_href, m_contentType, m_downloadTarget;
     int m_state = 0;
-    int m_result = 0;
     bool m_shouldHandle = true;
     int m_downloadAction = wxWEB_DOWNLOAD_SAVE;
     std::shared_ptr<wxWebProgressBase> m_downloadListener;
@@ -163,7 +158,6 @@ public:
     bool LastLoadFailed() const;
     int LastLoadFailureCode() const;
     wxString GetCurrentURI() const;
-    wxString GetCurrentTitle() const;
 
     // Editing on the page selection; CanCutCopy... answer from the last selection change.
     void Cut();
@@ -201,8 +195,6 @@ public:
     // in call order; a control whose engine did not start fails each one at once.
     int Render(const RenderRequest& request, Done done) override;
     void CancelRender(int id) override;
-
-    WebKitWebView* GetWebView() const { return m_view; }
 
     struct Impl;
 

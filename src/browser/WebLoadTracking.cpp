@@ -41,10 +41,7 @@ void wxWebControl::Impl::SendState(int bits, int freshFailure)
         LastErrorCode = freshFailure;
     if (self->m_loadStateListener)
         self->m_loadStateListener(freshFailure);
-    Send(wxEVT_WEB_STATECHANGE, [bits](wxWebEvent& e) {
-        e.SetState(bits);
-        e.SetResult(0);
-    });
+    Send(wxEVT_WEB_STATECHANGE, [bits](wxWebEvent& e) { e.SetState(bits); });
 }
 
 void wxWebControl::Impl::SendStatus(const wxString& text)

@@ -139,5 +139,4 @@ TEST(BrowserEngine, PluginDirectoriesKeepOrderAndOnlyExistingOnes)
     EXPECT_TRUE(BrowserEngine::StartEngine("/somewhere/else"));
     EXPECT_TRUE(BrowserEngine::IsOk());
     EXPECT_NE(nullptr, BrowserEngine::GetContext());
-    EXPECT_TRUE(BrowserEngine::GetHistoryFile().EndsWith("/kwkh01.dat"));
 }
