@@ -137,6 +137,7 @@ public:
     // Refused downloads are cancelled at once: no wxEVT_WEB_INITDOWNLOAD, no dialog. For runs
     // nobody watches, whose questions nobody could answer.
     void SetDownloadsRefused(bool refused);
+    bool DownloadsRefused() const;
 
     // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
     // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).

@@ -68,6 +68,11 @@ void wxWebControl::SetDownloadsRefused(bool refused)
     m_impl->downloadsRefused = refused;
 }
 
+bool wxWebControl::DownloadsRefused() const
+{
+    return m_impl->downloadsRefused;
+}
+
 void wxWebControl::Impl::OnDownloadStarted(WebKitDownload* download)
 {
     if (webkit_download_get_web_view(download) != view)

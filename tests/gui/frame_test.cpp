@@ -744,4 +744,26 @@ TEST_F(FrameTest, ASilentFileListThatCannotStartClosesTheFrame)
     frame_ = nullptr;
 }
 
+TEST_F(FrameTest, OnlyASilentRunRefusesDownloadsWithoutAsking)
+{
+    Make(RunMode::Browse);
+    EXPECT_FALSE(frame_->WebControl()->DownloadsRefused()) << "the window asks";
+    frame_->CloseFrame();
+    frame_ = nullptr;
+    wxTheApp->ProcessIdle();
+
+    // A silent run nobody sees: refused from the start, before its document loads.
+    launch_.FileArgument = wxString::FromUTF8(dir_ / "empty.lis");
+    WriteBytes(dir_ / "empty.lis", "\r\n");
+    DialogAnswers answers;
+    launch_.Mode = RunMode::FileList;
+    launch_.Silent = true;
+    frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
+                         wxDEFAULT_FRAME_STYLE);
+    EXPECT_TRUE(frame_->WebControl()->DownloadsRefused());
+    MyFrame* frame = frame_;
+    ASSERT_TRUE(PumpUntil([frame] { return frame->IsClosing(); }, 15000));
+    frame_ = nullptr;
+}
+
 }  // namespace
