@@ -59,6 +59,13 @@ public:
     virtual bool ShowsListProgress() const = 0;
     virtual bool AsksAfterFailedEntry() const = 0;
 
+    // A document that turns into a download is refused without a question or a save dialog: the
+    // runs nobody watches, whose questions nobody could answer.
+    virtual bool RefusesDownloads() const
+    {
+        return Kind() == RunKind::SilentFile || Kind() == RunKind::SilentList;
+    }
+
     // The first failure ends the run: the load-error listener logs a failed load at once and
     // ends the run, a list that cannot be read ends it, an error page ends it.
     bool EndsRunOnFailure() const { return OnJobFailure() == JobFailureReport::LogAndEndRun; }

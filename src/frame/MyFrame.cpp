@@ -177,8 +177,6 @@ void MyFrame::BuildWindow()
     toolbar->Realize();
 
     web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
-    // Nobody sees a silent run: a document that turns into a download is refused, never asked about.
-    web_->SetDownloadsRefused(launch_.Silent);
 
     aui_.AddPane(toolbar, wxAuiPaneInfo()
                               .Name("Toolbar")

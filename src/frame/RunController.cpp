@@ -52,6 +52,7 @@ RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebContro
       policy_(MakeRunPolicy(RunKindOf(launch), setup.ShowFileListErrors))
 {
     web_.SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
+    web_.SetDownloadsRefused(policy_->RefusesDownloads());
     stamper_ = std::make_unique<PdfStamper>();
     printer_ = std::make_unique<PrintPipeline>(setup_, web_, *stamper_, spooler);
     driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, web_, *printer_, ui_, spooler);

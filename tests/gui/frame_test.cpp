@@ -758,7 +758,7 @@ TEST_F(FrameTest, OnlyASilentRunRefusesDownloadsWithoutAsking)
     DialogAnswers answers;
     launch_.Mode = RunMode::FileList;
     launch_.Silent = true;
-    frame_ = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
+    frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0), wxSize(1024, 768),
                          wxDEFAULT_FRAME_STYLE);
     EXPECT_TRUE(frame_->WebControl()->DownloadsRefused());
     MyFrame* frame = frame_;

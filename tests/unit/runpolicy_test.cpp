@@ -52,6 +52,17 @@ TEST(RunPolicy, EachKindReportsFailuresAndWaitsInItsOwnWay)
     }
 }
 
+TEST(RunPolicy, OnlyTheRunsNobodyWatchesRefuseDownloads)
+{
+    const struct {
+        RunKind kind;
+        bool refuses;
+    } cases[] = {{RunKind::SilentFile, true}, {RunKind::SilentList, true}, {RunKind::VisibleList, false},
+                 {RunKind::DirectoryMonitor, false}, {RunKind::Browse, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeRunPolicy(c.kind)->RefusesDownloads(), c.refuses) << int(c.kind);
+}
+
 TEST(RunPolicy, KindOfTheLaunchRecord)
 {
     struct Case {
