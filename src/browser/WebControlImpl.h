@@ -11,16 +11,12 @@
 #include <webkit2/webkit2.h>
 
 #include "browser/WebControl.h"
+#include "core/Utf8.h"
 
 namespace webcontrol {
 
 // Our scripts run in their own world: page scripts cannot see or replace them.
 constexpr const char kWorld[] = "vellox";
-
-inline wxString FromUtf8(const char* s)
-{
-    return s ? wxString::FromUTF8(s) : wxString();
-}
 
 // The host of a URI for the status line; the whole text when it has none.
 wxString HostOf(const wxString& uri);

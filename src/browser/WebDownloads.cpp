@@ -110,7 +110,7 @@ gboolean wxWebControl::Impl::DecideDestination(WebKitDownload* download, const c
         if (folder.empty() || name.empty()) {
             action = wxWEB_DOWNLOAD_CANCEL;
         } else {
-            target = folder + "/" + name;
+            target = JoinPath(folder, name);
             open = true;
         }
     }
