@@ -1,29 +1,31 @@
 #include "app/CommandOptions.h"
 
+#include <wx/translation.h>
+
 #include "core/FileNames.h"
 
 const std::vector<OptionSpec>& OptionTable()
 {
     static const std::vector<OptionSpec> table = {
         {"--config", nullptr, OptionArgument::Required, "FILE", Command::Run,
-         "use the configuration FILE (also for the browser window)"},
+         wxTRANSLATE("use the configuration FILE (also for the browser window)")},
         {"--printer", nullptr, OptionArgument::Required, "NAME", Command::Run,
-         "print on the printer NAME instead of the configured one (as /P:NAME)"},
+         wxTRANSLATE("print on the printer NAME instead of the configured one (as /P:NAME)")},
         {"--quiet", nullptr, OptionArgument::None, nullptr, Command::Run,
-         "print no line on standard output for a job that succeeded"},
+         wxTRANSLATE("print no line on standard output for a job that succeeded")},
         {"--standalone", nullptr, OptionArgument::None, nullptr, Command::Run,
-         "do the job in this process, never by handing it to a resident engine"},
+         wxTRANSLATE("do the job in this process, never by handing it to a resident engine")},
         {"--list-printers", nullptr, OptionArgument::Optional, "PRINTER", Command::ListPrinters,
-         "list the printers (or PRINTER) with their papers, trays and abilities"},
+         wxTRANSLATE("list the printers (or PRINTER) with their papers, trays and abilities")},
         {"--check-config", nullptr, OptionArgument::Required, "FILE", Command::CheckConfig,
-         "check the configuration FILE as a run would read it; print or change nothing"},
+         wxTRANSLATE("check the configuration FILE as a run would read it; print or change nothing")},
         {"--monitor", nullptr, OptionArgument::Optional, "CONFIGFILE", Command::Monitor,
-         "watch the configured hot folders without a window or question"},
+         wxTRANSLATE("watch the configured hot folders without a window or question")},
         {"--serve", nullptr, OptionArgument::None, nullptr, Command::Serve,
-         "run as the user's resident engine that takes jobs from other runs"},
-        {"--help", "-h", OptionArgument::None, nullptr, Command::Help, "show this help and exit"},
+         wxTRANSLATE("run as the user's resident engine that takes jobs from other runs")},
+        {"--help", "-h", OptionArgument::None, nullptr, Command::Help, wxTRANSLATE("show this help and exit")},
         {"--version", nullptr, OptionArgument::None, nullptr, Command::Version,
-         "show the version and exit"},
+         wxTRANSLATE("show the version and exit")},
     };
     return table;
 }
@@ -183,7 +185,7 @@ wxString OptionsHelp()
             left += wxString(' ', 28 - left.length());
         else
             left += "\n" + wxString(' ', 28);
-        out += left + spec.help + "\n";
+        out += left + wxGetTranslation(spec.help) + "\n";
     }
     return out;
 }

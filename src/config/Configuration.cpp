@@ -1,5 +1,7 @@
 #include "config/Configuration.h"
 
+#include <wx/translation.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -46,7 +48,8 @@ void ValidateDirectoryMonitor(PrintSetup& s, UserInterface& ui)
     }
     if (!problem.empty()) {
         s.PrintIncoming = false;
-        ui.ShowMessage("Directory Monitoring was disabled because:\n" + problem, "Message");
+        ui.ShowMessage(wxTRANSLATE("Directory Monitoring was disabled because:") + wxString("
+") + problem, wxTRANSLATE("Message"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "config/IniFile.h"
 
+#include <wx/translation.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,7 @@
 
 void IniFile::ReportFailure(const wxString& message) const
 {
-    ui_.ShowMessage(message, "File I/O error", true);
+    ui_.ShowMessage(message, wxTRANSLATE("File I/O error"), true);
 }
 
 bool IniFile::ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const
@@ -36,13 +38,13 @@ bool IniFile::WriteValue(const wxString& key, const wxString& value) const
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         if (ReadTextLines(path_, lines) != TextReadResult::Ok) {
-            ReportFailure("Can not open .ini file");
+            ReportFailure(wxTRANSLATE("Can not open .ini file"));
             return false;
         }
     } else {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            ReportFailure("Can not create .ini file");
+            ReportFailure(wxTRANSLATE("Can not create .ini file"));
             return false;
         }
         ::close(fd);
@@ -71,7 +73,7 @@ bool IniFile::WriteValue(const wxString& key, const wxString& value) const
     }
 
     if (!WriteTextLines(path_, lines)) {
-        ReportFailure("Can not write .ini file");
+        ReportFailure(wxTRANSLATE("Can not write .ini file"));
         return false;
     }
     return true;

@@ -1,50 +1,52 @@
 #include "core/ErrorCodes.h"
 
+#include <wx/translation.h>
+
 int LastErrorCode = 0;
 
 const std::vector<ErrorEntry>& ErrorTable()
 {
     static const std::vector<ErrorEntry> table = {
-        {0, "", "every document reached the spooler (or the informational run found nothing wrong)", true},
+        {0, "", wxTRANSLATE("every document reached the spooler (or the informational run found nothing wrong)"), true},
         {1, "Cannot find configuration file",
-         "a printer's device settings cannot be obtained in a silent run (the run ends at once, with a line on standard error)", true},
+         wxTRANSLATE("a printer's device settings cannot be obtained in a silent run (the run ends at once, with a line on standard error)"), true},
         {2, "Cannot find file",
-         "a file to print is missing, is a directory or cannot be read, a list is missing or empty, or the page came back as \"404 Not Found\"", true},
-        {3, "Connection Refused", "the web server refused the connection", true},
-        {4, "Unknown Protocol", "the address's scheme is not known", true},
-        {5, "Online File Not Found", "the online file was not found", true},
-        {6, "Unknown Host", "the host name of the address cannot be resolved", true},
-        {7, "NET Interrupt", "the connection broke off", true},
-        {8, "NET Timeout", "the network timed out", true},
-        {9, "Malformed URL", "the address cannot be read", true},
-        {10, "Redirect Loop", "the server redirects without end", true},
-        {11, "Unknown Socket Type", "the connection's socket type is not known", true},
-        {12, "NET Reset", "the connection was reset", true},
-        {13, "Document not Cached", "the document is not in the cache", true},
-        {14, "Port Access not Allowed", "the address names a port web pages may not use", true},
-        {15, "Unknown Proxy Host", "the proxy's host name cannot be resolved", true},
-        {16, "Proxy Connection Refused", "the proxy refused the connection", true},
-        {17, "Cannot Open Printer", "the printer does not exist or cannot be prepared", true},
-        {18, "Error Getting Default Printer", "\"Default\" was asked for and there is no default printer", true},
+         wxTRANSLATE("a file to print is missing, is a directory or cannot be read, a list is missing or empty, or the page came back as \"404 Not Found\""), true},
+        {3, "Connection Refused", wxTRANSLATE("the web server refused the connection"), true},
+        {4, "Unknown Protocol", wxTRANSLATE("the address's scheme is not known"), true},
+        {5, "Online File Not Found", wxTRANSLATE("the online file was not found"), true},
+        {6, "Unknown Host", wxTRANSLATE("the host name of the address cannot be resolved"), true},
+        {7, "NET Interrupt", wxTRANSLATE("the connection broke off"), true},
+        {8, "NET Timeout", wxTRANSLATE("the network timed out"), true},
+        {9, "Malformed URL", wxTRANSLATE("the address cannot be read"), true},
+        {10, "Redirect Loop", wxTRANSLATE("the server redirects without end"), true},
+        {11, "Unknown Socket Type", wxTRANSLATE("the connection's socket type is not known"), true},
+        {12, "NET Reset", wxTRANSLATE("the connection was reset"), true},
+        {13, "Document not Cached", wxTRANSLATE("the document is not in the cache"), true},
+        {14, "Port Access not Allowed", wxTRANSLATE("the address names a port web pages may not use"), true},
+        {15, "Unknown Proxy Host", wxTRANSLATE("the proxy's host name cannot be resolved"), true},
+        {16, "Proxy Connection Refused", wxTRANSLATE("the proxy refused the connection"), true},
+        {17, "Cannot Open Printer", wxTRANSLATE("the printer does not exist or cannot be prepared"), true},
+        {18, "Error Getting Default Printer", wxTRANSLATE("\"Default\" was asked for and there is no default printer"), true},
         {19, "Some of the directories to be monitored for incoming files is incorrect.",
-         "a monitored directory does not exist (logged; never ends a run)", false},
+         wxTRANSLATE("a monitored directory does not exist (logged; never ends a run)"), false},
         {20, "The directory where the files are to be moved after printed is incorrect.",
-         "the directory printed files are moved to does not exist (logged; never ends a run)", false},
+         wxTRANSLATE("the directory printed files are moved to does not exist (logged; never ends a run)"), false},
         {21, "The File Extensions to monitor are incorrect.",
-         "the patterns of incoming files are wrong (logged; never ends a run)", false},
-        {22, "Cannot get Printer info", "the printer's papers and trays cannot be had", true},
-        {23, "Secure Connection Failed", "a TLS failure (a bad certificate, for instance)", true},
-        {24, "Print Job Refused by Spooler", "the spooler did not accept the job (a queue that rejects jobs)", true},
-        {25, "Cannot Write PDF", "the PDF of the document could not be written", true},
+         wxTRANSLATE("the patterns of incoming files are wrong (logged; never ends a run)"), false},
+        {22, "Cannot get Printer info", wxTRANSLATE("the printer's papers and trays cannot be had"), true},
+        {23, "Secure Connection Failed", wxTRANSLATE("a TLS failure (a bad certificate, for instance)"), true},
+        {24, "Print Job Refused by Spooler", wxTRANSLATE("the spooler did not accept the job (a queue that rejects jobs)"), true},
+        {25, "Cannot Write PDF", wxTRANSLATE("the PDF of the document could not be written"), true},
         {26, "Timed Out Waiting for Document or Spooler",
-         "the document did not load, or its job did not reach the spooler, within JobTimeout seconds", true},
-        {27, "Printing Failed", "the web engine could not print the document", true},
-        {28, "No Display Available", "no usable display and no Xvfb installed", true},
-        {29, "Print Spooler Unreachable", "the print spooler (CUPS) cannot be reached", true},
-        {30, "Document Load Failed", "the document failed to load for another reason", true},
-        {31, "Invalid command line", "an unknown --option, or an option without its argument", true},
-        {32, "Interrupted", "a single-file or list run was ended by a signal (the status is then 128 + the signal's number)", true},
-        {33, "Configuration has problems", "--check-config found at least one problem", true},
+         wxTRANSLATE("the document did not load, or its job did not reach the spooler, within JobTimeout seconds"), true},
+        {27, "Printing Failed", wxTRANSLATE("the web engine could not print the document"), true},
+        {28, "No Display Available", wxTRANSLATE("no usable display and no Xvfb installed"), true},
+        {29, "Print Spooler Unreachable", wxTRANSLATE("the print spooler (CUPS) cannot be reached"), true},
+        {30, "Document Load Failed", wxTRANSLATE("the document failed to load for another reason"), true},
+        {31, "Invalid command line", wxTRANSLATE("an unknown --option, or an option without its argument"), true},
+        {32, "Interrupted", wxTRANSLATE("a single-file or list run was ended by a signal (the status is then 128 + the signal's number)"), true},
+        {33, "Configuration has problems", wxTRANSLATE("--check-config found at least one problem"), true},
     };
     return table;
 }
@@ -65,7 +67,7 @@ wxString ExitStatusHelp()
         if (!e.endsRun)
             continue;
         wxString line = wxString::Format("  %2d  ", e.code);
-        const wxString meaning = wxString::FromUTF8(e.meaning);
+        const wxString meaning = wxGetTranslation(wxString::FromUTF8(e.meaning));
         size_t column = indent;
         size_t start = 0;
         while (start < meaning.length()) {

@@ -1,5 +1,7 @@
 #include "printing/DirectoryMonitor.h"
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -170,7 +172,7 @@ void DirectoryMonitor::StartDirectoryMonitor()
     if (running_ || stopped_)
         return;
     UserInterface& ui = driver_.UI();
-    ui.OpenProgress(4, "Printing Files in Directory");
+    ui.OpenProgress(4, wxTRANSLATE("Printing Files in Directory"));
     driver_.ProgressStep = 1;
     running_ = true;
     OnMonitorTimer();

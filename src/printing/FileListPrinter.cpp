@@ -1,5 +1,7 @@
 #include "printing/FileListPrinter.h"
 
+#include <wx/translation.h>
+
 #include <string>
 #include <utility>
 
@@ -19,8 +21,8 @@ bool IsTrailingBlank(wxChar c) { return c == ' ' || c == '\t' || c == '\v' || c 
 
 wxString FailureQuestion(const wxString& document)
 {
-    return document +
-           "\ncould not be printed.\nDo you want to continue printing the other files in the File list?";
+    return document + "\n" + wxTRANSLATE("could not be printed.") + "\n" +
+           wxTRANSLATE("Do you want to continue printing the other files in the File list?");
 }
 
 }  // namespace
@@ -70,19 +72,19 @@ bool FileListPrinter::StartFileListPrinting()
 {
     LaunchState& launch = driver_.Launch();
     UserInterface& ui = driver_.UI();
-    const wxString head = "The file printing list:\n" + launch.FileArgument;
+    const wxString head = wxTRANSLATE("The file printing list:") + wxString("\n") + launch.FileArgument;
 
     if (!RegularFileExists(launch.FileArgument)) {
-        ui.ShowMessage(head + "\nDoes not exist!", "Message");
+        ui.ShowMessage(head + "\n" + wxTRANSLATE("Does not exist!"), wxTRANSLATE("Message"));
         return false;
     }
     std::deque<wxString> entries;
     if (!ReadListFile(launch.FileArgument, entries)) {
-        ui.ShowMessage(head + "\ncould not be opened!", "Message");
+        ui.ShowMessage(head + "\n" + wxTRANSLATE("could not be opened!"), wxTRANSLATE("Message"));
         return false;
     }
     if (entries.empty()) {
-        ui.ShowMessage(head + "\nis empty!", "Message");
+        ui.ShowMessage(head + "\n" + wxTRANSLATE("is empty!"), wxTRANSLATE("Message"));
         return false;
     }
     const size_t count = entries.size();
@@ -95,7 +97,7 @@ bool FileListPrinter::StartFileListPrinting()
     finished_ = false;
     if (driver_.Policy().ShowsListProgress()) {
         driver_.ProgressStep = 1;
-        ui.OpenProgress(int(count), "Printing File List");
+        ui.OpenProgress(int(count), wxTRANSLATE("Printing File List"));
     }
     OnFileListTimer();
     if (!finished_ && !driver_.Closing())

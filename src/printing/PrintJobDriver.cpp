@@ -1,5 +1,7 @@
 #include "printing/PrintJobDriver.h"
 
+#include <wx/translation.h>
+
 #include "config/PrintSetup.h"
 #include "config/PrinterCatalogue.h"
 #include "core/ErrorCodes.h"
@@ -333,7 +335,7 @@ void PrintJobDriver::PrintLoadedDocument()
         break;
     }
     ui_.StartTimer(PrintCommandWaitTimerId);
-    ui_.OpenProgress(4, "Printing...");
+    ui_.OpenProgress(4, wxTRANSLATE("Printing..."));
     ProgressStep = 1;
     OnPrintCommandWaitTimer();
 }

@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DataFiles.h"
+#include "app/Translations.h"
 #include "app/gui/PrivateDisplay.h"
 #include "browser/BrowserEngine.h"
 #include "config/Configuration.h"
@@ -85,10 +86,10 @@ private:
 
 // The data directories of this build: beside the program, and the installation's (given by the
 // build as seen from the program's directory and as an absolute path).
-DataDirectories InstalledDataDirectories()
+DataDirectories InstalledDataDirectories(const wxString& programDirectory)
 {
     DataDirectories dirs;
-    dirs.ProgramDirectory = g_launch.ProgramDirectory;
+    dirs.ProgramDirectory = programDirectory;
 #ifdef VELLOX_RELATIVE_DATADIR
     dirs.RelativeDataDirectory = VELLOX_RELATIVE_DATADIR;
 #endif
@@ -105,6 +106,11 @@ wxString HomeDirectory()
 }
 
 }  // namespace
+
+wxString LocaleDirectory(const wxString& programDirectory)
+{
+    return FindDataFile(InstalledDataDirectories(programDirectory), "locale/", "locale/");
+}
 
 LaunchState& MyApp::Launch() { return g_launch; }
 PrintSetup& MyApp::Setup() { return g_setup; }
@@ -135,6 +141,7 @@ bool MyApp::OnInit()
 {
     // The toolkit has its connection to the display now.
     PrivateDisplay::CloseProbe();
+    SetUpTranslations(LocaleDirectory(g_launch.ProgramDirectory));
 
     // What the configuration check had to say, now that it can be shown.
     for (const auto& m : g_deferred.messages)
@@ -160,7 +167,7 @@ bool MyApp::OnInit()
                          wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
 
     // The help book beside the program, or where an installation puts it.
-    help_ = new HelpBook(FindDataFile(InstalledDataDirectories(), "help/vellox.hhp", "vellox/help/vellox.hhp"));
+    help_ = new HelpBook(FindDataFile(InstalledDataDirectories(g_launch.ProgramDirectory), "help/vellox.hhp", "vellox/help/vellox.hhp"));
     frame_->SetHelpController(help_);
     frame_->SetEndsRunWhenClosed(true);
     help_->SetParentWindow(frame_);
@@ -204,22 +211,21 @@ wxString UsageText()
 {
     return UsageLine() +
            "       vellox --list-printers [PRINTER] | --check-config FILE | --help | --version\n"
-           "\n"
-           "Prints DOCUMENT (an HTML or text file, a file: URL or an http(s) URL) silently with the\n"
-           "settings of CONFIGFILE (default: vellox.ini beside the program, or the system's and\n"
-           "your own, see vellox.ini(5)) and ends when the print spooler has the job. A DOCUMENT\n"
-           "ending in .lis is a file printing list: one document per line. Without DOCUMENT the\n"
-           "browser window opens. A document whose name begins with \"-\" is given as ./-name or\n"
-           "after \"--\".\n"
-           "\n"
-           "Options:\n" +
+           "\n" +
+           _("Prints DOCUMENT (an HTML or text file, a file: URL or an http(s) URL) silently with the\n"
+             "settings of CONFIGFILE (default: vellox.ini beside the program, or the system's and\n"
+             "your own, see vellox.ini(5)) and ends when the print spooler has the job. A DOCUMENT\n"
+             "ending in .lis is a file printing list: one document per line. Without DOCUMENT the\n"
+             "browser window opens. A document whose name begins with \"-\" is given as ./-name or\n"
+             "after \"--\".\n") +
+           "\n" + _("Options:") + "\n" +
            OptionsHelp() +
-           "  /P:PRINTER                as --printer (quote names with blanks: \"/P:Laser 2\");\n"
-           "                            \"Print to PDF\" is the built-in PDF printer\n"
-           "\n"
-           "A run without a display starts a private Xvfb server for the run.\n"
-           "Failures are appended to errorlog.txt in the program directory.\n"
-           "\n"
-           "Exit status:\n" +
+           "  /P:PRINTER                " +
+           _("as --printer (quote names with blanks: \"/P:Laser 2\");\n"
+             "                            \"Print to PDF\" is the built-in PDF printer\n") +
+           "\n" +
+           _("A run without a display starts a private Xvfb server for the run.\n"
+             "Failures are appended to errorlog.txt in the program directory.\n") +
+           "\n" + _("Exit status:") + "\n" +
            ExitStatusHelp();
 }

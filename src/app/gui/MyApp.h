@@ -42,6 +42,10 @@ wxDECLARE_APP(MyApp);
 // standard error instead).
 void PrepareLaunch(const CommandOptions& options);
 
-// The texts of --help and --version.
+// Where the message catalogues are: locale/ beside the program (a build tree), else the
+// installation's share/locale.
+wxString LocaleDirectory(const wxString& programDirectory);
+
+// The texts of --help (in the user's language) and --version.
 wxString UsageText();
 wxString VersionText();

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/init.h>
 
 #include "app/CommandLine.h"
 #include "app/CommandOptions.h"
 #include "app/Informational.h"
+#include "app/Translations.h"
 #include "app/gui/MyApp.h"
 #include "app/gui/PrivateDisplay.h"
 #include "core/ErrorCodes.h"
@@ -81,9 +83,15 @@ int main(int argc, char** argv)
     if (!options.error.empty())
         return RefuseCommandLine(options);
     switch (options.command) {
-    case Command::Help:
+    case Command::Help: {
+        // The help speaks the user's language. The toolkit's translation lookup wants an
+        // application object; a console one needs no display.
+        wxApp::SetInitializerFunction([]() -> wxAppConsole* { return new wxAppConsole; });
+        wxInitializer toolkit;
+        SetUpTranslations(LocaleDirectory(ProgramDirectoryFor(options.words)));
         std::fputs(UsageText().utf8_str().data(), stdout);
         return 0;
+    }
     case Command::Version:
         std::fputs((VersionText() + "\n").utf8_str().data(), stdout);
         return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/translation.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dirdlg.h>
@@ -115,7 +116,7 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
       folderChooser_(ChooseWithDirDialog)
 {
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    Create(nullptr, ID_DIALOG, "Printing Setup", wxDefaultPosition, wxSize(400, 300),
+    Create(nullptr, ID_DIALOG, _("Printing Setup"), wxDefaultPosition, wxSize(400, 300),
            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
 
     wxArrayString printers;
@@ -141,8 +142,8 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
     CreateHeadersPage();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    ok_ = new wxButton(this, ID_OK, "&OK");
-    cancel_ = new wxButton(this, ID_CANCEL, "&Cancel");
+    ok_ = new wxButton(this, ID_OK, _("&OK"));
+    cancel_ = new wxButton(this, ID_CANCEL, _("&Cancel"));
     buttons->Add(ok_, Bordered());
     buttons->Add(cancel_, Bordered());
     top->Add(buttons, wxSizerFlags().Center());
@@ -175,26 +176,26 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
 
     // Left column: printer, paper, tray, file name.
     auto* left = new wxBoxSizer(wxVERTICAL);
-    left->Add(new wxStaticText(page, wxID_STATIC, "Printer Name"), Bordered());
+    left->Add(new wxStaticText(page, wxID_STATIC, _("Printer Name")), Bordered());
     printer_ = new wxComboBox(page, ID_PRINTER, wxEmptyString, wxDefaultPosition, wxSize(250, -1),
                               printers, wxCB_READONLY);
     SelectExactly(printer_, setup_.SelectedPrinter);
     left->Add(printer_, Bordered());
 
-    left->Add(new wxStaticText(page, wxID_STATIC, "Paper Size"), Bordered());
+    left->Add(new wxStaticText(page, wxID_STATIC, _("Paper Size")), Bordered());
     paper_ = new wxComboBox(page, ID_PAPER, wxEmptyString, wxDefaultPosition, wxSize(250, -1),
                             papers, wxCB_READONLY);
     paper_->SetFont(DialogFont());
     SelectExactly(paper_, setup_.PaperSize);
     left->Add(paper_, Bordered());
 
-    left->Add(new wxStaticText(page, ID_TRAY, "Paper Tray"), Bordered());
+    left->Add(new wxStaticText(page, ID_TRAY, _("Paper Tray")), Bordered());
     tray_ = new wxComboBox(page, ID_TRAY, wxEmptyString, wxDefaultPosition, wxSize(250, -1), trays,
                            wxCB_READONLY);
     SelectExactly(tray_, setup_.PaperTray);
     left->Add(tray_, Bordered());
 
-    fileName_ = new wxCheckBox(page, ID_FILENAME, "Print Filename Instead Title");
+    fileName_ = new wxCheckBox(page, ID_FILENAME, _("Print Filename Instead Title"));
     fileName_->SetValue(setup_.PrintFileName);
     left->Add(fileName_, Bordered());
     left->Add(300, 5, 0, wxALL, 5);
@@ -203,7 +204,7 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     // Right column: copies, collation, two-sided printing, orientation, list options.
     auto* right = new wxBoxSizer(wxVERTICAL);
     auto* copiesRow = new wxBoxSizer(wxHORIZONTAL);
-    copiesRow->Add(new wxStaticText(page, wxID_STATIC, "Number of copies"),
+    copiesRow->Add(new wxStaticText(page, wxID_STATIC, _("Number of copies")),
                    Bordered().CenterVertical());
     long copies = 0;
     if (!setup_.NumCopies.ToLong(&copies))
@@ -216,7 +217,7 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     copiesRow->Add(copies_, Bordered().CenterVertical());
     right->Add(copiesRow, wxSizerFlags());
 
-    collate_ = new wxCheckBox(page, ID_FILENAME, "Collate");
+    collate_ = new wxCheckBox(page, ID_FILENAME, _("Collate"));
     if (collateCapable == 1) {
         collate_->SetValue(setup_.Collate);
     } else {
@@ -225,13 +226,13 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     }
     right->Add(collate_, Bordered());
 
-    right->Add(new wxStaticText(page, wxID_STATIC, "2-Sided Printing"), Bordered());
+    right->Add(new wxStaticText(page, wxID_STATIC, _("2-Sided Printing")), Bordered());
     duplex_ = new wxComboBox(page, ID_DUPLEX, wxEmptyString, wxDefaultPosition, wxSize(250, -1));
     FillDuplexChoices(duplex_, duplexCapable);
     duplex_->SetValue(setup_.Duplex);
     right->Add(duplex_, Bordered().Expand());
 
-    right->Add(new wxStaticText(page, wxID_STATIC, "Orientation"), Bordered());
+    right->Add(new wxStaticText(page, wxID_STATIC, _("Orientation")), Bordered());
     const wxString orientations[] = {"Portrait", "Landscape"};
     orientation_ = new wxComboBox(page, ID_ORIENTATION, wxEmptyString, wxDefaultPosition,
                                   wxSize(250, -1), WXSIZEOF(orientations), orientations);
@@ -239,13 +240,13 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     right->Add(orientation_, Bordered().Expand());
 
     configureEach_ = new wxCheckBox(page, ID_CONFIGURE_EACH,
-                                    "Initialize Printer for each Job when printing Lists");
+                                    _("Initialize Printer for each Job when printing Lists"));
     configureEach_->SetValue(setup_.ConfigureEachJob);
     right->Add(configureEach_, Bordered());
-    visible_ = new wxCheckBox(page, ID_VISIBLE, "Visible while printing Lists");
+    visible_ = new wxCheckBox(page, ID_VISIBLE, _("Visible while printing Lists"));
     visible_->SetValue(setup_.VisiblePList);
     right->Add(visible_, Bordered());
-    listErrors_ = new wxCheckBox(page, ID_LIST_ERRORS, "Show printing Lists errors (only if visible)");
+    listErrors_ = new wxCheckBox(page, ID_LIST_ERRORS, _("Show printing Lists errors (only if visible)"));
     listErrors_->SetValue(setup_.ShowFileListErrors);
     right->Add(listErrors_, Bordered());
     columns->Add(right, wxSizerFlags(1));
@@ -255,20 +256,20 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     pageSizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
     auto* extra = new wxFlexGridSizer(3, 0, 0);
     extra->AddGrowableCol(1);
-    extra->Add(new wxStaticText(page, wxID_STATIC, "PDF printer folder"), Bordered().CenterVertical());
+    extra->Add(new wxStaticText(page, wxID_STATIC, _("PDF printer folder")), Bordered().CenterVertical());
     pdfDir_ = new wxTextCtrl(page, ID_PDF_DIR, setup_.PdfOutputDir, wxDefaultPosition, wxSize(200, -1));
     extra->Add(pdfDir_, Bordered().Expand().CenterVertical());
-    browse_[5] = new wxButton(page, ID_BROWSE_PDF, "Browse");
+    browse_[5] = new wxButton(page, ID_BROWSE_PDF, _("Browse"));
     extra->Add(browse_[5], Bordered());
 
-    extra->Add(new wxStaticText(page, wxID_STATIC, "Job time limit (seconds, 0 = none)"),
+    extra->Add(new wxStaticText(page, wxID_STATIC, _("Job time limit (seconds, 0 = none)")),
                Bordered().CenterVertical());
     jobTimeout_ = new wxTextCtrl(page, ID_JOB_TIMEOUT, setup_.JobTimeout, wxDefaultPosition,
                                  wxSize(80, -1));
     extra->Add(jobTimeout_, Bordered().CenterVertical());
     extra->AddSpacer(0);
 
-    extra->Add(new wxStaticText(page, wxID_STATIC, "Timer interval (ms)"), Bordered().CenterVertical());
+    extra->Add(new wxStaticText(page, wxID_STATIC, _("Timer interval (ms)")), Bordered().CenterVertical());
     timerInterval_ = new wxTextCtrl(page, ID_TIMER_INTERVAL, setup_.TimerInterval, wxDefaultPosition,
                                     wxSize(80, -1));
     extra->Add(timerInterval_, Bordered().CenterVertical());
@@ -276,12 +277,12 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
     pageSizer->Add(extra, wxSizerFlags().Expand());
 
     ignoreResourceErrors_ = new wxCheckBox(page, ID_IGNORE_RESOURCE_ERRORS,
-                                           "Print even when images or style sheets are missing");
+                                           _("Print even when images or style sheets are missing"));
     ignoreResourceErrors_->SetValue(setup_.IgnoreResourceErrors);
     pageSizer->Add(ignoreResourceErrors_, Bordered());
 
     page->SetSizer(pageSizer);
-    notebook_->AddPage(page, "Options");
+    notebook_->AddPage(page, _("Options"));
 }
 
 void VelloxSettings::CreateMarginsPage()
@@ -290,36 +291,36 @@ void VelloxSettings::CreateMarginsPage()
                              wxTAB_TRAVERSAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
-    auto* title = new wxStaticText(page, wxID_STATIC, "Printing Margins");
+    auto* title = new wxStaticText(page, wxID_STATIC, _("Printing Margins"));
     title->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma"));
     sizer->Add(title, Bordered());
     sizer->Add(new wxStaticText(page, wxID_STATIC,
-                                "The margins should be specified in millimeters without fractions"),
+                                _("The margins should be specified in millimeters without fractions")),
                Bordered());
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const char* const labels[] = {"Left", "Top", "Right", "Bottom"};
+    const char* const labels[] = {wxTRANSLATE("Left"), wxTRANSLATE("Top"), wxTRANSLATE("Right"), wxTRANSLATE("Bottom")};
     const int ids[] = {ID_LEFT_MARGIN, ID_TOP_MARGIN, ID_RIGHT_MARGIN, ID_BOTTOM_MARGIN};
     const wxString values[] = {setup_.LeftMargin, setup_.TopMargin, setup_.RightMargin,
                                setup_.BottomMargin};
     for (int i = 0; i < 4; ++i) {
-        row->Add(new wxStaticText(page, wxID_STATIC, labels[i]), Bordered().CenterVertical());
+        row->Add(new wxStaticText(page, wxID_STATIC, wxGetTranslation(labels[i])), Bordered().CenterVertical());
         margins_[i] = new wxTextCtrl(page, ids[i], values[i], wxDefaultPosition, wxSize(66, -1));
         row->Add(margins_[i], Bordered().CenterVertical());
     }
     sizer->Add(row, wxSizerFlags().Center());
     sizer->Add(5, 5, 0, wxALL, 5);
 
-    millimetres_ = new wxRadioButton(page, ID_MARGINS_MM, "Set Margins in millimeters",
+    millimetres_ = new wxRadioButton(page, ID_MARGINS_MM, _("Set Margins in millimeters"),
                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    inches_ = new wxRadioButton(page, ID_MARGINS_INCH, "Set Margins in decimal inches");
+    inches_ = new wxRadioButton(page, ID_MARGINS_INCH, _("Set Margins in decimal inches"));
     millimetres_->SetValue(setup_.Margins_in_mm);
     inches_->SetValue(!setup_.Margins_in_mm);
     sizer->Add(millimetres_, Bordered());
     sizer->Add(inches_, Bordered());
 
     page->SetSizer(sizer);
-    notebook_->AddPage(page, "Margins");
+    notebook_->AddPage(page, _("Margins"));
 }
 
 void VelloxSettings::CreateMonitorPage()
@@ -328,7 +329,7 @@ void VelloxSettings::CreateMonitorPage()
                              wxTAB_TRAVERSAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
-    sizer->Add(new wxStaticText(page, wxID_STATIC, "Directories to monitor for incoming HTML files"),
+    sizer->Add(new wxStaticText(page, wxID_STATIC, _("Directories to monitor for incoming HTML files")),
                Bordered());
     const wxString* dirs[] = {&setup_.DirMonitor, &setup_.DirMonitor2, &setup_.DirMonitor3,
                               &setup_.DirMonitor4};
@@ -338,24 +339,24 @@ void VelloxSettings::CreateMonitorPage()
         monitorDirs_[i] = new wxTextCtrl(page, ID_DIR_MONITOR, *dirs[i], wxDefaultPosition,
                                          wxSize(200, -1));
         row->Add(monitorDirs_[i], Bordered().Proportion(1).CenterVertical());
-        browse_[i] = new wxButton(page, browseIds[i], "Browse");
+        browse_[i] = new wxButton(page, browseIds[i], _("Browse"));
         row->Add(browse_[i], Bordered());
         sizer->Add(row, wxSizerFlags().Expand());
     }
 
-    sizer->Add(new wxStaticText(page, wxID_STATIC, "File Extensions to monitor"), Bordered());
+    sizer->Add(new wxStaticText(page, wxID_STATIC, _("File Extensions to monitor")), Bordered());
     dirExt_ = new wxTextCtrl(page, ID_DIR_EXT, setup_.DirExt);
     sizer->Add(dirExt_, Bordered().Expand());
 
-    printIncoming_ = new wxCheckBox(page, ID_PRINT_INCOMING, "Print incoming files");
+    printIncoming_ = new wxCheckBox(page, ID_PRINT_INCOMING, _("Print incoming files"));
     printIncoming_->SetValue(setup_.PrintIncoming);
     sizer->Add(printIncoming_, Bordered());
     sizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
 
-    deleteFiles_ = new wxRadioButton(page, ID_DELETE_FILES, "Delete HTML files after printing them",
+    deleteFiles_ = new wxRadioButton(page, ID_DELETE_FILES, _("Delete HTML files after printing them"),
                                      wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
     moveFiles_ = new wxRadioButton(page, ID_MOVE_FILES,
-                                   "Move files to the directory shown below after printing them");
+                                   _("Move files to the directory shown below after printing them"));
     deleteFiles_->SetValue(!setup_.MovePrinted);
     moveFiles_->SetValue(setup_.MovePrinted);
     sizer->Add(deleteFiles_, Bordered());
@@ -364,12 +365,12 @@ void VelloxSettings::CreateMonitorPage()
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     dirMove_ = new wxTextCtrl(page, ID_DIR_MOVE, setup_.DirMove, wxDefaultPosition, wxSize(400, -1));
     row->Add(dirMove_, Bordered().Proportion(1).CenterVertical());
-    browse_[4] = new wxButton(page, ID_BROWSE_MOVE, "Browse");
+    browse_[4] = new wxButton(page, ID_BROWSE_MOVE, _("Browse"));
     row->Add(browse_[4], Bordered());
     sizer->Add(row, wxSizerFlags().Expand());
 
     page->SetSizer(sizer);
-    notebook_->AddPage(page, "Directory Monitor");
+    notebook_->AddPage(page, _("Directory Monitor"));
 }
 
 void VelloxSettings::CreateHeadersPage()
@@ -378,7 +379,7 @@ void VelloxSettings::CreateHeadersPage()
                              wxTAB_TRAVERSAL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
-    auto addCells = [&](const char* label, const int (&ids)[3], const wxString* (&values)[3],
+    auto addCells = [&](const wxString& label, const int (&ids)[3], const wxString* (&values)[3],
                         wxComboBox* (&boxes)[3]) {
         sizer->Add(new wxStaticText(page, wxID_STATIC, label), Bordered().Center());
         auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -393,34 +394,34 @@ void VelloxSettings::CreateHeadersPage()
 
     const int headerIds[3] = {ID_LEFT_HEADER, ID_CENTER_HEADER, ID_RIGHT_HEADER};
     const wxString* headerValues[3] = {&setup_.LeftHeader, &setup_.CenterHeader, &setup_.RightHeader};
-    addCells("Left, Center && Right Headers", headerIds, headerValues, headers_);
-    printHeaders_ = new wxCheckBox(page, ID_PRINT_HEADERS, "Print Headers");
+    addCells(_("Left, Center && Right Headers"), headerIds, headerValues, headers_);
+    printHeaders_ = new wxCheckBox(page, ID_PRINT_HEADERS, _("Print Headers"));
     printHeaders_->SetValue(setup_.PrintHeaders);
     sizer->Add(printHeaders_, Bordered().Center());
 
     const int footerIds[3] = {ID_LEFT_FOOTER, ID_CENTER_FOOTER, ID_RIGHT_FOOTER};
     const wxString* footerValues[3] = {&setup_.LeftFooter, &setup_.CenterFooter, &setup_.RightFooter};
-    addCells("Left, Center && Right Footers", footerIds, footerValues, footers_);
-    printFooters_ = new wxCheckBox(page, ID_PRINT_FOOTERS, "Print Footers");
+    addCells(_("Left, Center && Right Footers"), footerIds, footerValues, footers_);
+    printFooters_ = new wxCheckBox(page, ID_PRINT_FOOTERS, _("Print Footers"));
     printFooters_->SetValue(setup_.PrintFooters);
     sizer->Add(printFooters_, Bordered().Center());
 
     sizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
     auto* help = new wxStaticText(page, wxID_STATIC,
-                                "You can select any of the predefined values or you can type your own "
-                                "text, including any of the following codes, to print specific "
-                                "information:\n"
-                                "    &&PT: Page Number with Total (Example: '3 of 5')\n"
-                                "    &&P: Page Number\n"
-                                "    &&D: Date\n"
-                                "    &&U: URL\n"
-                                "    &&T: Page Title");
+                                _("You can select any of the predefined values or you can type your own "
+                                  "text, including any of the following codes, to print specific "
+                                  "information:\n"
+                                  "    &&PT: Page Number with Total (Example: '3 of 5')\n"
+                                  "    &&P: Page Number\n"
+                                  "    &&D: Date\n"
+                                  "    &&U: URL\n"
+                                  "    &&T: Page Title"));
     // Its first line alone would make the dialog far wider than its other pages.
     help->Wrap(FromDIP(600));
     sizer->Add(help, Bordered());
 
     page->SetSizer(sizer);
-    notebook_->AddPage(page, "Headers && Footers");
+    notebook_->AddPage(page, _("Headers && Footers"));
 }
 
 void VelloxSettings::OnInitDialog(wxInitDialogEvent& event)
@@ -432,7 +433,7 @@ void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
 {
     const CatalogueView catalogue = LoadPrinter(catalogue_, CatalogueName(catalogue_, printer_->GetValue()));
     if (!catalogue.loaded) {
-        ui_.ShowMessage("Information about the selected printer cannot be retrieved!", "Message");
+        ui_.ShowMessage(_("Information about the selected printer cannot be retrieved!"), _("Message"));
         return;
     }
 
@@ -475,7 +476,7 @@ void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
 void VelloxSettings::OnBrowse(wxTextCtrl* field)
 {
     wxString path = field->GetValue();
-    if (folderChooser_(this, "Select Folder", path))
+    if (folderChooser_(this, _("Select Folder"), path))
         field->SetValue(path);
 }
 

@@ -61,7 +61,7 @@ void ProgressWindow::Open(int range, const wxString& title)
     wxPanel* panel = new wxPanel(window_, wxID_ANY);
     gauge_ = new wxGauge(panel, wxID_ANY, range_, wxPoint(BarX, BarY), wxSize(BarWidth, BarHeight),
                          wxGA_HORIZONTAL | wxGA_SMOOTH);
-    button_ = new wxButton(panel, CancelButtonId, "&Cancel", wxPoint(ButtonX, ButtonY),
+    button_ = new wxButton(panel, CancelButtonId, _("&Cancel"), wxPoint(ButtonX, ButtonY),
                            wxSize(ButtonWidth, ButtonHeight));
     button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { cancelRequested_ = true; });
     window_->SetSize(wxSize(Width, Height));
