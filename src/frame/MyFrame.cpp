@@ -61,6 +61,8 @@ wxIcon MondrianIcon()
     return icon;
 }
 
+// Status field 1: the configuration file in use.
+wxString SettingsFileStatus(const wxString& path) { return _("Settings File:") + " " + path; }
 
 }  // namespace
 
@@ -159,7 +161,7 @@ void MyFrame::BuildWindow()
 
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     wxFrame::SetStatusText(_("Ready"), 0);
-    wxFrame::SetStatusText("Settings File: " + setup_.ConfigFilePath, 1);
+    wxFrame::SetStatusText(SettingsFileStatus(setup_.ConfigFilePath), 1);
 
     wxAuiToolBar* toolbar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                              wxAUI_TB_DEFAULT_STYLE);
@@ -180,7 +182,7 @@ void MyFrame::BuildWindow()
 
     aui_.AddPane(toolbar, wxAuiPaneInfo()
                               .Name("Toolbar")
-                              .Caption("Toolbar")
+                              .Caption(_("Toolbar"))
                               .ToolbarPane()
                               .Top()
                               .LeftDockable(false)
@@ -225,7 +227,7 @@ bool MyFrame::ChooseFile(const FileDialogSpec& request, wxString& path)
 
 void MyFrame::OnOpenLocation(wxCommandEvent&)
 {
-    wxTextEntryDialog dialog(this, "Please enter the URL you wish to open:", "Open URL",
+    wxTextEntryDialog dialog(this, _("Please enter the URL you wish to open:"), _("Open URL"),
                              wxEmptyString, wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() == wxID_OK)
         web_->LoadUri(dialog.GetValue());
@@ -234,20 +236,20 @@ void MyFrame::OnOpenLocation(wxCommandEvent&)
 void MyFrame::OnLoadConfiguration(wxCommandEvent&)
 {
     wxString path;
-    if (!ChooseFile({"Load Configuration File", wxEmptyString, "Configuration Files (*.ini)|*.ini",
+    if (!ChooseFile({_("Load Configuration File"), wxEmptyString, _("Configuration Files (*.ini)|*.ini"),
                      wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxFileDialogNameStr},
                     path))
         return;
     setup_.ConfigFilePath = path;
     LoadConfiguration(setup_, setup_.ConfigFilePath, *this);
     spooler_.SetPdfOutputDir(setup_.PdfOutputDir);
-    SetStatusText("Settings File: " + setup_.ConfigFilePath, 1);
+    SetStatusText(SettingsFileStatus(setup_.ConfigFilePath), 1);
 }
 
 void MyFrame::OnSaveConfiguration(wxCommandEvent&)
 {
     wxString path;
-    if (!ChooseFile({"Save Configuration File As", wxEmptyString, "Configuration Files (*.ini)|*.ini",
+    if (!ChooseFile({_("Save Configuration File As"), wxEmptyString, _("Configuration Files (*.ini)|*.ini"),
                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxFileDialogNameStr},
                     path))
         return;
@@ -255,7 +257,7 @@ void MyFrame::OnSaveConfiguration(wxCommandEvent&)
         path += ".ini";
     setup_.ConfigFilePath = path;
     SaveConfiguration(setup_, path, *this);
-    SetStatusText("Settings File: " + path, 1);
+    SetStatusText(SettingsFileStatus(path), 1);
 }
 
 void MyFrame::OnOpenErrorLog(wxCommandEvent&)
@@ -264,7 +266,7 @@ void MyFrame::OnOpenErrorLog(wxCommandEvent&)
     if (RegularFileExists(path))
         wxLaunchDefaultApplication(path);
     else
-        ShowMessage("The Error Log file doesn't exist!", "Message");
+        ShowMessage(wxTRANSLATE("The Error Log file doesn't exist!"), wxTRANSLATE("Message"));
 }
 
 void MyFrame::OnPrintingSetup(wxCommandEvent&)
@@ -287,7 +289,7 @@ void MyFrame::OnSelectAll(wxCommandEvent&) { web_->SelectAll(); }
 
 void MyFrame::OnFind(wxCommandEvent&)
 {
-    wxTextEntryDialog dialog(this, "Please enter the text you wish to find:", "Find Text",
+    wxTextEntryDialog dialog(this, _("Please enter the text you wish to find:"), _("Find Text"),
                              wxEmptyString, wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() != wxID_OK)
         return;
@@ -316,7 +318,7 @@ void MyFrame::OnShowSource(wxCommandEvent&) { web_->ShowSource(); }
 void MyFrame::OnHelpContents(wxCommandEvent&)
 {
     if (!help_ || !help_->DisplayContents())
-        ShowMessage("The help book cannot be found.", "Message");
+        ShowMessage(wxTRANSLATE("The help book cannot be found."), wxTRANSLATE("Message"));
 }
 
 void MyFrame::OnAbout(wxCommandEvent&) { ShowStartPage(); }
@@ -415,14 +417,14 @@ void MyFrame::OnContextMenu(wxWebEvent& event)
 void MyFrame::OnInitDownload(wxWebEvent& event)
 {
     const wxString name = event.GetString();
-    wxMessageDialog question(this, wxString::Format("Would you like to download %s?", name),
-                             "Download File", wxYES_NO);
+    wxMessageDialog question(this, wxString::Format(_("Would you like to download %s?"), name),
+                             _("Download File"), wxYES_NO);
     if (question.ShowModal() != wxID_YES) {
         event.SetDownloadAction(wxWEB_DOWNLOAD_CANCEL);
         return;
     }
     wxString path;
-    if (ChooseFile({"Save As", name, "All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+    if (ChooseFile({_("Save As"), name, _("All Files (*.*)|*.*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                     "filedlg"},
                    path)) {
         event.SetDownloadAction(wxWEB_DOWNLOAD_SAVEAS);

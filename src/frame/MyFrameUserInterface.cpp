@@ -1,10 +1,12 @@
 // The frame as the user interface the drivers talk to: message boxes, questions, the progress
-// window, the status bar, the four timers, and closing.
+// window, the status bar, the four timers, and closing. Texts the drivers make are English; a
+// window shows them in the user's language, standard error as they are.
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "config/PrintSetup.h"
 #include "core/LaunchState.h"
+#include "core/TranslatedText.h"
 #include "frame/MyFrame.h"
 #include "frame/RunController.h"
 
@@ -15,7 +17,7 @@ void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool wi
         WriteMessageToStandardError(text, caption);
         return;
     }
-    wxMessageDialog dialog(nullptr, text, caption,
+    wxMessageDialog dialog(nullptr, TranslatedText(text), TranslatedText(caption),
                            wxOK | wxCENTRE | (withIcon ? wxICON_INFORMATION : wxICON_NONE));
     dialog.ShowModal();
 }
@@ -26,12 +28,12 @@ bool MyFrame::AskYesNo(const wxString& text, const wxString& caption)
         WriteMessageToStandardError(text, caption);
         return false;  // the question's default
     }
-    wxMessageDialog dialog(IsShown() ? this : nullptr, text, caption,
+    wxMessageDialog dialog(IsShown() ? this : nullptr, TranslatedText(text), TranslatedText(caption),
                            wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION | wxCENTRE);
     return dialog.ShowModal() == wxID_YES;
 }
 
-void MyFrame::OpenProgress(int range, const wxString& title) { progress_.Open(range, title); }
+void MyFrame::OpenProgress(int range, const wxString& title) { progress_.Open(range, TranslatedText(title)); }
 void MyFrame::AdvanceProgress(int position) { progress_.Advance(position); }
 void MyFrame::CloseProgress() { progress_.Close(); }
 bool MyFrame::CancelRequested() const { return progress_.CancelRequested(); }

@@ -1,5 +1,7 @@
 #include "frame/RunController.h"
 
+#include <wx/translation.h>
+
 #include <unistd.h>
 
 #include "browser/LoadErrors.h"
@@ -101,7 +103,7 @@ void RunController::StartRunMode()
                 ui_.CloseFrame();
             } else {
                 window_.showStartPage();
-                ui_.ShowMessage("Cannot find the File Printing List.", "Message");
+                ui_.ShowMessage(wxTRANSLATE("Cannot find the File Printing List."), wxTRANSLATE("Message"));
             }
         }
         return;
@@ -115,11 +117,13 @@ void RunController::StartRunMode()
 
     window_.showStartPage();
     if (setup_.PrintIncoming) {
-        wxString text = "Do you want to start printing any incoming files to the following ";
-        text += setup_.MonitorDirCount > 1 ? "directories?\n" : "directory?\n";
+        wxString text = setup_.MonitorDirCount > 1
+            ? wxTRANSLATE("Do you want to start printing any incoming files to the following directories?")
+            : wxTRANSLATE("Do you want to start printing any incoming files to the following directory?");
+        text += "\n";
         text += setup_.DirMonitor + "\n" + setup_.DirMonitor2 + "\n" + setup_.DirMonitor3 + "\n" +
                 setup_.DirMonitor4;
-        if (ui_.AskYesNo(text, "Directory Monitoring mode")) {
+        if (ui_.AskYesNo(text, wxTRANSLATE("Directory Monitoring mode"))) {
             monitor_->StartDirectoryMonitor();
             return;
         }

@@ -181,9 +181,16 @@ TEST_F(TranslationTest, GermanUserSeesGermanMenusStatusAndSetupPages)
         }
     }
     EXPECT_EQ(S(frame->GetStatusBar()->GetStatusText(0)), "Bereit");
+    EXPECT_EQ(S(frame->GetStatusBar()->GetStatusText(1)), "Einstellungsdatei: " + S(setup_.ConfigFilePath));
     // A message made by the program's logic: its fixed line in German, the file name as it is.
     EXPECT_EQ(S(TranslatedText("The file printing list:\n/srv/lists/a.lis\nDoes not exist!")),
               "Die Druckliste:\n/srv/lists/a.lis\nexistiert nicht!");
+    // A line with no translation of its own: "Label: value" gets its label translated.
+    EXPECT_EQ(S(TranslatedText("Settings File: /etc/vellox/vellox.ini\nMessage")),
+              "Einstellungsdatei: /etc/vellox/vellox.ini\nMeldung");
+    // The error log's texts a message carries stay as they are.
+    EXPECT_EQ(S(TranslatedText("Directory Monitoring was disabled because:\nThe File Extensions to monitor are incorrect.")),
+              "Die Verzeichnisüberwachung wurde abgeschaltet, weil:\nThe File Extensions to monitor are incorrect.");
     frame->CloseFrame();
     wxTheApp->ProcessIdle();
 

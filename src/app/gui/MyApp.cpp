@@ -18,6 +18,7 @@
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
+#include "core/TranslatedText.h"
 #include "core/UserInterface.h"
 #include "frame/MyFrame.h"
 #include "frame/Version.h"
@@ -145,7 +146,8 @@ bool MyApp::OnInit()
 
     // What the configuration check had to say, now that it can be shown.
     for (const auto& m : g_deferred.messages)
-        wxMessageDialog(nullptr, m.text, m.caption, wxOK | wxCENTRE | wxICON_NONE).ShowModal();
+        wxMessageDialog(nullptr, TranslatedText(m.text), TranslatedText(m.caption), wxOK | wxCENTRE | wxICON_NONE)
+            .ShowModal();
     g_deferred.messages.clear();
 
     // The places browser plug-ins are installed; the list is kept, the engine needs none.
