@@ -25,7 +25,7 @@ WX_BASE = {
     "mimetype.h", "module.h", "mstream.h", "msgout.h", "object.h", "platinfo.h", "process.h",
     "regex.h", "scopedptr.h", "sharedptr.h", "snglinst.h", "sstream.h", "stdpaths.h", "stopwatch.h",
     "strconv.h", "stream.h", "string.h", "stringops.h", "sysopt.h", "textbuf.h", "textfile.h",
-    "thread.h", "timer.h", "tokenzr.h", "txtstrm.h", "unichar.h", "uri.h", "utils.h", "variant.h",
+    "thread.h", "timer.h", "tokenzr.h", "translation.h", "txtstrm.h", "unichar.h", "uri.h", "utils.h", "variant.h",
     "vector.h", "version.h", "wfstream.h", "wxcrt.h", "wxcrtvararg.h", "zipstrm.h", "zstream.h",
 }
 # System headers of GUI libraries, by the first part of their path.
