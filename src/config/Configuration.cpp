@@ -48,8 +48,7 @@ void ValidateDirectoryMonitor(PrintSetup& s, UserInterface& ui)
     }
     if (!problem.empty()) {
         s.PrintIncoming = false;
-        ui.ShowMessage(wxTRANSLATE("Directory Monitoring was disabled because:") + wxString("
-") + problem, wxTRANSLATE("Message"));
+        ui.ShowMessage(wxTRANSLATE("Directory Monitoring was disabled because:") + wxString("\n") + problem, wxTRANSLATE("Message"));
     }
 }
 

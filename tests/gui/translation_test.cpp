@@ -22,6 +22,7 @@
 #include <wx/translation.h>
 
 #include "../unit/fakes/FakeSpooler.h"
+#include "../unit/fakes/FakeUserInterface.h"
 #include "../unit/support/TempDir.h"
 #include "app/Translations.h"
 #include "config/PrintSetup.h"
@@ -159,7 +160,10 @@ TEST_F(TranslationTest, GermanUserSeesGermanMenusStatusAndSetupPages)
     EXPECT_EQ(S(wxString::Format("%.2f", 12.5)), "12.50");
 
     launch_.Mode = RunMode::Browse;
-    MyFrame* frame = new MyFrame(setup_, launch_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
+    FakeSpooler spooler;
+    spooler.AddPrinter("Laser", {{"A4", 210, 297}}, {"Tray 1"}, 1, 1);
+    spooler.SetDefault("Laser");
+    MyFrame* frame = new MyFrame(setup_, launch_, spooler, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
                                  wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
     ASSERT_TRUE(PumpUntil([frame] { return frame->RunModeStarted(); }, 15000));
 
@@ -194,11 +198,9 @@ TEST_F(TranslationTest, GermanUserSeesGermanMenusStatusAndSetupPages)
     frame->CloseFrame();
     wxTheApp->ProcessIdle();
 
-    FakeSpooler spooler;
-    spooler.AddPrinter("Laser", {{"A4", 210, 297}}, {"Tray 1"}, 1, 1);
-    spooler.SetDefault("Laser");
     {
-        VelloxSettings dialog(setup_);
+        FakeUserInterface ui;
+        VelloxSettings dialog(setup_, spooler, ui);
         EXPECT_EQ(S(dialog.GetTitle()), "Druckeinrichtung");
         wxNotebook* book = dialog.Notebook();
         ASSERT_EQ(book->GetPageCount(), 4u);
