@@ -53,6 +53,20 @@ class PrintEnv:
     def job_records(self, queue=VIRTUAL):
         return {p.stem for p in self.jobs[queue].glob("*.env")}
 
+    def queue_idle(self, queue=VIRTUAL):
+        """True when the CUPS queue holds no job that is not finished yet."""
+        out = subprocess.run(["lpstat", "-o", queue], env=dict(os.environ, CUPS_SERVER=self.env["CUPS_SERVER"]),
+                             capture_output=True, text=True, timeout=10)
+        return out.returncode == 0 and not out.stdout.strip()
+
+    def wait_queue_idle(self, queue=VIRTUAL, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while not self.queue_idle(queue):
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        return True
+
     def wait_new_jobs(self, before, queue=VIRTUAL, count=1, timeout=30.0):
         """The attribute records of jobs the printer received after `before` (a job_records()
         snapshot), oldest first, once `count` of them are there or the timeout passed."""

@@ -118,6 +118,10 @@ class Screen:
             time.sleep(0.05)
         return False
 
+    def focused(self):
+        """The id of the window that has the keyboard focus."""
+        return self._xdotool("getwindowfocus").stdout.strip()
+
     def press(self, window, *keys):
         """Gives the window the keyboard focus and types the keys into it."""
         self._xdotool("windowfocus", "--sync", window)
@@ -130,8 +134,9 @@ class Screen:
         window = self.wait_window(title, timeout, besides)
         if window is None:
             return False
-        # The dialog takes keys once it is shown and focused.
-        time.sleep(0.2)
+        # The dialog takes keys once it is shown and has the focus.
+        self._xdotool("windowfocus", "--sync", window)
+        wait_until(lambda: self.focused() == window, timeout=5)
         self.press(window, *keys)
         return self.wait_gone(window)
 

@@ -153,8 +153,9 @@ def test_visible_list_asks_after_a_missing_entry(vellox, printenv, keys, status,
     assert code == status, (run.stderr, vellox.log_lines())
     assert logged_codes(vellox) == [2]
     jobs = printenv.wait_new_jobs(before, VIRTUAL, count=len(printed))
-    time.sleep(0.3)
-    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=len(printed) + 1, timeout=0.5)
+    # The run has ended: once the queue has passed on everything it was given, no job is missing.
+    assert printenv.wait_queue_idle(VIRTUAL)
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=len(printed) + 1, timeout=0)
     assert [next((m for m in ("Entry one", "Entry three") if m in j.text()), "?") for j in jobs] == printed
 
 

@@ -42,6 +42,7 @@ class Monitor:
         self.before = printenv.job_records(VIRTUAL)
         self.run = None
         self.printed = 0
+        self.interval = int(interval) / 1000.0
 
     def start(self):
         # No arguments: the configuration file is the default one beside the program.
@@ -52,6 +53,19 @@ class Monitor:
         """The jobs printed in this run, once `count` of them are there (or the timeout passed)."""
         jobs = self.printenv.wait_new_jobs(self.before, VIRTUAL, count=count, timeout=timeout)
         self.printed = max(self.printed, len(jobs))
+        return jobs
+
+    def seen_again(self, folder):
+        """Drops a last document into `folder` and waits for its job: the monitor takes one file
+        per look, in order, and the queue passes jobs on in order, so every look that could have
+        printed anything else has happened, and its job arrived, by then. Returns the jobs printed
+        so far, the last one that document's."""
+        document(folder, "zz-last.html", "Last look")
+        arrived = lambda: any("Last look" in j.text() for j in self.jobs(0, timeout=0))
+        assert wait_until(arrived, timeout=30, step=0.2), "the last document was not printed"
+        jobs = self.jobs(0, timeout=0)
+        assert "Last look" in jobs[-1].text(), [j.text()[:40] for j in jobs]
+        assert wait_until(lambda: not (folder / "zz-last.html").exists())
         return jobs
 
     def stop(self):
@@ -68,11 +82,11 @@ class Monitor:
         if not self.run.running() or \
                 not any(n.startswith(FRAME) for n in self.screen.visible().values()):
             return "the frame did not stay open"
-        # Monitoring does not start again: a directory that comes back is not looked at.
+        # Monitoring does not start again: a directory that comes back is not looked at. Nothing
+        # happens that could be waited for, so the check gives the program several of its looks.
         self.dirs[0].mkdir()
         document(self.dirs[0], "late.html", "Late arrival")
-        time.sleep(1.0)
-        if len(self.jobs(self.printed + 1, timeout=0.2)) > self.printed:
+        if len(self.jobs(self.printed + 1, timeout=max(1.0, 4 * self.interval))) > self.printed:
             return "printed after monitoring stopped"
         self.run.end()
         return None
@@ -114,8 +128,7 @@ def test_matching_files_print_in_order_and_leave_after_their_job(monitor, move):
     jobs = m.jobs(2)
     assert [("Alpha" in j.text(), "Bravo" in j.text()) for j in jobs] == [(True, False), (False, True)]
     assert wait_until(lambda: not (inbox / "a.html").exists() and not (inbox / "b.TXT").exists())
-    time.sleep(0.5)  # more looks: nothing else qualifies
-    assert len(m.jobs(3, timeout=0.5)) == 2
+    assert len(m.seen_again(inbox)) == 3  # nothing else qualifies
     assert (inbox / "c.pdf").exists()
     if move:
         assert "Alpha" in (m.moved / "a.html").read_text()
@@ -146,7 +159,7 @@ def test_two_directories_alternate(monitor):
 def test_file_written_over_several_ticks_is_printed_once_and_whole(monitor):
     m = monitor(interval="300")
     start_and_agree(m)
-    time.sleep(0.5)
+    assert wait_until(lambda: m.screen.windows(PROGRESS)), "monitoring did not start"
     path = m.dirs[0] / "slow.html"
 
     def produce():
@@ -163,9 +176,8 @@ def test_file_written_over_several_ticks_is_printed_once_and_whole(monitor):
     producer.start()
     producer.join()
     assert wait_until(lambda: not path.exists())
-    time.sleep(1.0)
-    jobs = m.jobs(2, timeout=0.5)
-    assert len(jobs) == 1, "printed once"
+    jobs = m.seen_again(m.dirs[0])
+    assert len(jobs) == 2, "printed once"
     text = jobs[0].text()
     for part in ("Line 1 of a slowly", "Line 50 of a slowly", "The end of the slow document"):
         assert part in text, text
