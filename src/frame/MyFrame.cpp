@@ -1,9 +1,11 @@
 #include "frame/MyFrame.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/accel.h>
 #include <wx/aui/auibar.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
@@ -16,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
+#include <wx/uri.h>
 #include <wx/utils.h>
 
 #include "browser/WebControl.h"
@@ -63,6 +66,20 @@ wxIcon MondrianIcon()
 
 // Status field 1: the configuration file in use.
 wxString SettingsFileStatus(const wxString& path) { return _("Settings File:") + " " + path; }
+
+// The name a document without a title of its own is shown under: the last part of its path,
+// unescaped ("notes.txt" for "file:///home/ann/notes.txt"); empty when the location has none.
+wxString NameFromLocation(const wxString& location)
+{
+    if (location.empty())
+        return wxEmptyString;
+    const wxURI uri(location);
+    wxString path = uri.HasScheme() ? uri.GetPath() : location;
+    const size_t cut = path.find_last_of("/\\");
+    if (cut != wxString::npos)
+        path = path.Mid(cut + 1);
+    return uri.HasScheme() ? wxURI::Unescape(path) : path;
+}
 
 }  // namespace
 
@@ -158,6 +175,14 @@ void MyFrame::BuildWindow()
     aui_.SetManagedWindow(this);
 
     SetMenuBar(BuildMenuBar());
+    // Keys beside those the menus show.
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'Q', ID_EXIT},
+        {wxACCEL_ALT, WXK_LEFT, ID_GO_BACK},
+        {wxACCEL_ALT, WXK_RIGHT, ID_GO_FORWARD},
+        {wxACCEL_NORMAL, WXK_F5, ID_RELOAD},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
 
     CreateStatusBar(2, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
     wxFrame::SetStatusText(_("Ready"), 0);
@@ -392,15 +417,29 @@ void MyFrame::ApplyLocation(const wxString& location)
     // The control reports its first page while it is being built, before the driver exists.
     const wxString shown = run_ ? run_->OnLocationChange(location) : ShownLocation(location);
     location_->SetValue(shown);
-    location_->Append(shown);
+    // The list holds only places one can go back to.
+    if (!shown.empty())
+        location_->Append(shown);
+    shownLocation_ = shown;
+    UpdateTitle();
 }
 
 void MyFrame::OnTitleChange(wxWebEvent& event)
 {
-    const wxString title = event.GetString();
+    pageTitle_ = event.GetString();
     if (run_)
-        run_->OnTitleChange(title);
-    const wxString shown = title.empty() ? wxString("Untitled") : title;
+        run_->OnTitleChange(pageTitle_);
+    UpdateTitle();
+}
+
+// A document without a title (a text file, an image) is shown under its file name.
+void MyFrame::UpdateTitle()
+{
+    wxString shown = pageTitle_;
+    if (shown.empty())
+        shown = NameFromLocation(shownLocation_);
+    if (shown.empty())
+        shown = "Untitled";
     const wxString name = VELLOX_DISPLAY_NAME;
     SetTitle(shown != name ? name + " - " + shown : shown);
 }

@@ -128,6 +128,7 @@ private:
     void BuildWindow();
     wxMenuBar* BuildMenuBar();
     void ApplyLocation(const wxString& location);
+    void UpdateTitle();
     bool ChooseFile(const FileDialogSpec& request, wxString& path);
 
     // Commands.
@@ -203,6 +204,8 @@ private:
     bool closing_ = false;
     bool endsRunWhenClosed_ = false;
     wxString pendingLocation_;
+    wxString shownLocation_;
+    wxString pageTitle_;
     bool hasPendingLocation_ = false;
 
     wxDECLARE_EVENT_TABLE();

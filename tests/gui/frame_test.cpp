@@ -316,7 +316,7 @@ TEST_F(FrameTest, StatusEventsSetFieldZero)
     }
 }
 
-TEST_F(FrameTest, LocationChangesFillTheBoxAndItsEverGrowingList)
+TEST_F(FrameTest, LocationChangesFillTheBoxAndItsEverGrowingListOfShownLocations)
 {
     Make();
     wxComboBox* box = frame_->LocationBox();
@@ -338,9 +338,14 @@ TEST_F(FrameTest, LocationChangesFillTheBoxAndItsEverGrowingList)
         EXPECT_EQ(S(launch_.CurrentDocumentName), c.shown) << c.location;
         EXPECT_FALSE(frame_->ContentLoaded());
     }
-    ASSERT_EQ(box->GetCount(), before + std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(S(box->GetString(before + i)), cases[i].shown) << i;
+    // Locations that are not shown leave no blank entry in the list.
+    std::vector<std::string> listed;
+    for (const Case& c : cases)
+        if (*c.shown)
+            listed.push_back(c.shown);
+    ASSERT_EQ(box->GetCount(), before + listed.size());
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(S(box->GetString(before + i)), listed[i]) << i;
 }
 
 TEST_F(FrameTest, TitleChangesGiveTheFrameTitleAndPageTitle)
@@ -496,8 +501,8 @@ TEST_F(FrameTest, StartPageLeavesTheLocationEmptyAndTitlesTheFrameWithTheDisplay
         << S(frame_->Driver().PageTitle);
     EXPECT_EQ(S(frame_->LocationBox()->GetValue()), "");
     EXPECT_EQ(S(launch_.CurrentDocumentName), "");
-    ASSERT_GE(frame_->LocationBox()->GetCount(), 1u);
-    EXPECT_EQ(S(frame_->LocationBox()->GetString(frame_->LocationBox()->GetCount() - 1)), "");
+    for (unsigned i = 0; i < frame_->LocationBox()->GetCount(); ++i)
+        EXPECT_FALSE(frame_->LocationBox()->GetString(i).empty()) << i;
 
     // About writes a second, different file with the same page.
     Command(6029);
