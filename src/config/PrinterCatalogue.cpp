@@ -25,6 +25,7 @@ void PrinterCatalogue::ReleaseArrays()
     state_.paperWidths.clear();
     state_.paperHeights.clear();
     state_.binNumbers.clear();
+    state_.trayKeywords.clear();
 }
 
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name)
@@ -90,12 +91,15 @@ int PrinterCatalogue::Load(const wxString& printerName, wxArrayString& paperList
         return -1;
     }
 
+    DeviceSettings defaults;
+    const int defaultPaper = spooler_.GetDeviceSettings(device, defaults) == QueryResult::Ok ? defaults.paperSize : 0;
     state_.CollateCapable = caps.collateCapable;
     state_.DuplexCapable = caps.duplexCapable;
 
     for (const TrayInfo& tray : caps.trays) {
         trayList.Add(tray.name.Left(kMaxTrayNameLength));
         state_.binNumbers.push_back(tray.number);
+        state_.trayKeywords.push_back(tray.keyword);
     }
 
     for (const PaperInfo& paper : caps.papers) {
@@ -104,11 +108,14 @@ int PrinterCatalogue::Load(const wxString& printerName, wxArrayString& paperList
         entry.widthMm = paper.widthMm;
         entry.heightMm = paper.heightMm;
         entry.number = paper.number;
+        entry.keyword = paper.keyword;
         state_.papers.push_back(entry);
         state_.paperNumbers.push_back(entry.number);
         state_.paperWidths.push_back(float(entry.widthMm));
         state_.paperHeights.push_back(float(entry.heightMm));
         paperList.Add(PaperDescription(entry.widthMm, entry.heightMm, entry.name));
+        if (entry.number == defaultPaper)
+            state_.defaultPaper = int(state_.papers.size()) - 1;
     }
     return 0;
 }

@@ -13,6 +13,7 @@ struct CataloguePaper {
     double widthMm = 0;
     double heightMm = 0;
     int number = 0;        // the paper's device number (1-based position)
+    wxString keyword;      // its IPP keyword ("iso_a4_210x297mm")
 };
 
 struct CatalogueState {
@@ -27,6 +28,8 @@ struct CatalogueState {
     std::vector<float> paperWidths;
     std::vector<float> paperHeights;
     std::vector<int> binNumbers;
+    std::vector<wxString> trayKeywords;  // by the same index as binNumbers ("tray-2")
+    int defaultPaper = -1;               // index into papers of the printer's own default paper
 };
 
 class Spooler;

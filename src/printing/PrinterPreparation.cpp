@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "config/PrintSetup.h"
+#include "config/MediaMatch.h"
 #include "config/PrinterCatalogue.h"
 
 namespace {
@@ -220,26 +221,22 @@ bool PrinterPreparation::Prepare(PrintSetup& setup, PageSettings& out, Preparati
     double bottom = std::max(0.0, LeadingNumber(setup.BottomMargin));
     const bool landscape = setup.Orientation != "Portrait";
 
+    // The configured paper and tray: the exact texts of the lists, or a name, keyword or size.
     int paper = -1;
-    for (size_t i = 0; i < paperList.size() && i < catalogue.papers.size(); ++i) {
-        if (paperList[i] == setup.PaperSize) {
-            paper = catalogue.paperNumbers[i];
-            width = catalogue.papers[i].widthMm;
-            height = catalogue.papers[i].heightMm;
-            if (landscape)
-                std::swap(width, height);
-            break;
-        }
+    const int paperIndex = MatchPaper(CataloguePaperChoices(catalogue), setup.PaperSize);
+    if (paperIndex >= 0 && size_t(paperIndex) < paperList.size()) {
+        paper = catalogue.paperNumbers[size_t(paperIndex)];
+        width = catalogue.papers[size_t(paperIndex)].widthMm;
+        height = catalogue.papers[size_t(paperIndex)].heightMm;
+        if (landscape)
+            std::swap(width, height);
     }
 
     int tray = -1;
     if (setup.PaperTray != "Default") {
-        for (size_t k = 1; k < trayList.size() && k - 1 < catalogue.binNumbers.size(); ++k) {
-            if (trayList[k] == setup.PaperTray) {
-                tray = catalogue.binNumbers[k - 1];
-                break;
-            }
-        }
+        const int trayIndex = MatchTray(CatalogueTrayChoices(catalogue, trayList), setup.PaperTray);
+        if (trayIndex >= 0 && size_t(trayIndex) < catalogue.binNumbers.size())
+            tray = catalogue.binNumbers[size_t(trayIndex)];
     }
     const int collateCapable = catalogue.CollateCapable;
     catalogue_.ReleaseArrays();

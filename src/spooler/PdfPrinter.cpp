@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/ErrorCodes.h"
 #include "core/FileNames.h"
 #include "core/FileWriting.h"
+#include "core/LocalePaper.h"
 
 namespace {
 
@@ -31,7 +33,22 @@ const CommonPaper kPapers[] = {
     {"Legal", 215.9, 355.6, "na_legal_8.5x14in"},
     {"Executive", 184.15, 266.7, "na_executive_7.25x10.5in"},
 };
-constexpr int kDefaultPaper = 2;  // A4
+constexpr int kA4 = 2;
+
+// The printer's own paper: the locale's (Letter in en_US), A4 where the locale names none of ours.
+int DefaultPaper()
+{
+    double width = 0, height = 0;
+    if (LocalePaperSize(width, height)) {
+        int number = 0;
+        for (const CommonPaper& p : kPapers) {
+            ++number;
+            if (std::fabs(p.width - width) <= 1 && std::fabs(p.height - height) <= 1)
+                return number;
+        }
+    }
+    return kA4;
+}
 
 // The last path component of a file name or URL, without its extension.
 wxString DocumentStem(const wxString& document)
@@ -132,7 +149,7 @@ QueryResult PdfPrinter::GetDeviceSettings(const wxString& printer, DeviceSetting
         return QueryResult::NoSuchPrinter;
     settings = DeviceSettings();
     settings.fields = DM_PAPERSIZE;
-    settings.paperSize = kDefaultPaper;
+    settings.paperSize = DefaultPaper();
     return QueryResult::Ok;
 }
 

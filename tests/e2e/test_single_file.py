@@ -50,6 +50,19 @@ JOB_CASES = [
         [f"/P:{VIRTUAL}"],
         dict(media="iso_a4_210x297mm", source=None, sides="one-sided", copies=None, handling=None),
         id="printer-from-P-option-wins"),
+    # Paper and tray by name, keyword or size instead of the exact texts.
+    pytest.param(
+        dict(SelectedPrinter=VIRTUAL, PaperSize="a5", PaperTray="TRAY-2"),
+        [], dict(media="iso_a5_148x210mm", source="tray-2", sides="one-sided", copies=None, handling=None),
+        id="paper-by-name-tray-by-keyword"),
+    pytest.param(
+        dict(SelectedPrinter=VIRTUAL, PaperSize="na_letter_8.5x11in", PaperTray="tray 2"),
+        [], dict(media="na_letter_8.5x11in", source="tray-2", sides="one-sided", copies=None, handling=None),
+        id="paper-by-keyword-tray-by-name"),
+    pytest.param(
+        dict(SelectedPrinter=VIRTUAL, PaperSize="148 x 210 mm"),
+        [], dict(media="iso_a5_148x210mm", source=None, sides="one-sided", copies=None, handling=None),
+        id="paper-by-size"),
 ]
 
 

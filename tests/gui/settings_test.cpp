@@ -553,7 +553,8 @@ TEST(SettingsDialogCups, SwitchToAOneSidedPrinter)
     EXPECT_EQ(Text(setup.Duplex), "Yes, Flip Over");
     const std::vector<std::string> papers = Items(dialog.PaperBox());
     ASSERT_EQ(papers.size(), 6u);
-    EXPECT_EQ(Text(setup.PaperSize), papers[0]);
+    // No paper configured: the printer's own default (media-default), not its first (A3).
+    EXPECT_EQ(Text(setup.PaperSize), " 210.00x 297.00 mm  A4");
     EXPECT_GE(dialog.TrayBox()->GetCount(), 5u);
 
     auto paperStarting = [&](const std::vector<std::string>& list, const std::string& size) {
@@ -574,7 +575,7 @@ TEST(SettingsDialogCups, SwitchToAOneSidedPrinter)
     EXPECT_FALSE(dialog.DuplexBox()->IsEnabled());
     EXPECT_EQ(Text(dialog.DuplexBox()->GetValue()), "No");
 
-    // A5 is not: the simplex printer's first paper.
+    // A5 is not: the simplex printer's default paper.
     ChoosePrinter(dialog, "vellox-virtual");
     EXPECT_TRUE(dialog.DuplexBox()->IsEnabled());
     const int a5 = paperStarting(Items(dialog.PaperBox()), " 148.00x 210.00 mm  ");

@@ -67,3 +67,10 @@ TEST(ExitCodeTables, HelpBookAgreesWithTheProgram)
     ExpectTable(Rows(page, std::regex(R"(<tr><td>(\d+)</td><td>([^<]*)</td><td>([^<]*)</td></tr>)")),
                 "help/exitcodes.html");
 }
+
+TEST(ExitCodeTables, ManualPageAgreesWithTheProgram)
+{
+    std::string page = Section(ReadBytes(kSource + "/man/vellox.1"), ".SH EXIT STATUS", "\n.SH ");
+    page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
+    ExpectTable(Rows(page, std::regex(R"(\.TP\n\.B (\d+)\n([^\n]*))"), false), "man/vellox.1", false);
+}

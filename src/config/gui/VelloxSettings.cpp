@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "config/MediaMatch.h"
 #include "config/Configuration.h"
 #include "config/PrinterCatalogue.h"
 #include "config/SettingsTable.h"
@@ -57,6 +58,9 @@ struct CatalogueView {
     wxArrayString trays;
     int duplexCapable = -1;
     int collateCapable = -1;
+    std::vector<PaperChoice> paperChoices;
+    std::vector<TrayChoice> trayChoices;  // after "Default"
+    int initialPaper = 0;                 // the paper to offer when none is configured
 };
 
 CatalogueView LoadPrinter(PrinterCatalogue& catalogue, const wxString& name)
@@ -70,6 +74,11 @@ CatalogueView LoadPrinter(PrinterCatalogue& catalogue, const wxString& name)
         ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
     view.duplexCapable = catalogue.State().DuplexCapable;
     view.collateCapable = catalogue.State().CollateCapable;
+    if (view.loaded) {
+        view.paperChoices = CataloguePaperChoices(catalogue.State());
+        view.trayChoices = CatalogueTrayChoices(catalogue.State(), view.trays);
+        view.initialPaper = std::max(0, InitialPaper(view.paperChoices, catalogue.State().defaultPaper));
+    }
     return view;
 }
 
@@ -126,8 +135,9 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
     CatalogueView catalogue = LoadPrinter(catalogue_, CatalogueName(catalogue_, setup_.SelectedPrinter));
     if (catalogue.papers.empty())
         catalogue.papers.Add(kErrorLoadingPapers);
+    // No paper configured: the printer's own default paper, else the locale's, else the first.
     if (setup_.PaperSize.empty())
-        setup_.PaperSize = catalogue.papers[0];
+        setup_.PaperSize = catalogue.papers[size_t(catalogue.initialPaper) < catalogue.papers.size() ? catalogue.initialPaper : 0];
     if (catalogue.duplexCapable != 1)
         setup_.Duplex = kNoDuplex;
 
@@ -137,6 +147,13 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
 
     CreateOptionsPage(printers, catalogue.papers, catalogue.trays, catalogue.duplexCapable,
                       catalogue.collateCapable);
+    // A paper or tray written by name, keyword or size selects the entry it names.
+    const int paperMatch = MatchPaper(catalogue.paperChoices, setup_.PaperSize);
+    if (paperMatch >= 0)
+        paper_->SetSelection(paperMatch);
+    const int trayMatch = MatchTray(catalogue.trayChoices, setup_.PaperTray);
+    if (trayMatch >= 0)
+        tray_->SetSelection(trayMatch + 1);
     CreateMarginsPage();
     CreateMonitorPage();
     CreateHeadersPage();
@@ -450,7 +467,7 @@ void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
     paper_->Append(catalogue.papers);
     int paper = paper_->FindString(previousPaper, true);
     if (paper == wxNOT_FOUND && !catalogue.papers.empty())
-        paper = 0;
+        paper = catalogue.initialPaper;
     paper_->SetSelection(paper);
 
     const wxString duplexText = duplex_->GetValue();
