@@ -4,6 +4,8 @@
 
 #include "app/CommandOptions.h"
 #include "app/PrinterList.h"
+#include "config/ConfigCheck.h"
+#include "core/ErrorCodes.h"
 #include "spooler/CompositeSpooler.h"
 
 namespace {
@@ -25,9 +27,20 @@ int RunInformational(const CommandOptions& options)
     case Command::ListPrinters:
         status = ListPrinters(*spooler, options.argument, out, errors);
         break;
+    case Command::CheckConfig: {
+        const ConfigCheckResult check = CheckConfiguration(options.argument, *spooler);
+        for (const ConfigProblem& problem : check.problems)
+            out += (problem.key.empty() ? problem.text : problem.key + ": " + problem.text) + "\n";
+        if (check.spoolerUnreachable) {
+            errors += "vellox: the print server cannot be reached (" + ErrorText(ErrSpoolerUnreachable) +
+                      "): the printer, paper, tray and margins are not checked\n";
+            status = ErrSpoolerUnreachable;
+        } else {
+            status = check.problems.empty() ? 0 : ErrConfigProblems;
+        }
+        break;
+    }
     default:
-        errors = "vellox: nothing to do\n";
-        status = 1;
         break;
     }
     Write(out, stdout);

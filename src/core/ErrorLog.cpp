@@ -1,6 +1,7 @@
 #include "core/ErrorLog.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 namespace {
 
 wxString g_programDirectory;
+bool g_echo = false;
 
 const char* const kLogName = "errorlog.txt";
 const size_t kMaxLines = 3000;
@@ -80,8 +82,19 @@ wxString ErrorLog::Timestamp()
     return wxString::FromAscii(buf);
 }
 
+void ErrorLog::SetEchoToStandardError(bool echo) { g_echo = echo; }
+bool ErrorLog::EchoesToStandardError() { return g_echo; }
+
 void ErrorLog::Append(const wxString& message, int code)
 {
+    if (g_echo) {
+        wxString oneLine(message);
+        oneLine.Replace("\r", " ");
+        oneLine.Replace("\n", " ");
+        oneLine.Trim();
+        std::fprintf(stderr, "vellox: %s\n", oneLine.utf8_str().data());
+        std::fflush(stderr);
+    }
     const wxString dir = LogDirectory();
     if (dir != WithSlash(g_programDirectory))
         MakeDirectories(dir);

@@ -14,6 +14,10 @@ public:
     static wxString Path();
     // Appends "#<code>  <date>-<time>  <message>\r\n". Failures are not reported.
     static void Append(const wxString& message, int code);
+    // In a run nobody watches (a silent run), every appended line's message also goes to
+    // standard error as one line "vellox: MESSAGE", so that a caller sees why the run failed.
+    static void SetEchoToStandardError(bool echo);
+    static bool EchoesToStandardError();
     // The date and time part of a line, "%x-%X" of the local time (MM/DD/YY-HH:MM:SS).
     static wxString Timestamp();
 };

@@ -1,5 +1,7 @@
 #include "spooler/CompositeSpooler.h"
 
+#include <wx/utils.h>
+
 #include "core/ErrorCodes.h"
 #include "spooler/CupsSpooler.h"
 
@@ -141,7 +143,18 @@ int CompositeSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, i
             return 0;
         }
     }
-    return For(resolved.printer).Submit(resolved, pdfPath, errorCode, reason);
+    const int id = For(resolved.printer).Submit(resolved, pdfPath, errorCode, reason);
+    if (id > 0 && acceptedJobListener_) {
+        if (PdfPrinter::IsPdfPrinter(resolved.printer)) {
+            wxString written = pdf_.LastWrittenPath();
+            if (!written.StartsWith("/"))
+                written = wxGetCwd() + "/" + written;
+            acceptedJobListener_(written);
+        } else {
+            acceptedJobListener_(wxString::Format("request id is %s-%d", resolved.printer, id));
+        }
+    }
+    return id;
 }
 
 void CompositeSpooler::ResetProcessView()

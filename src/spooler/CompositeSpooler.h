@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -34,6 +35,13 @@ public:
     void SetPdfOutputDir(const wxString& dir) override { pdf_.SetPdfOutputDir(dir); }
     Spooler& Server() { return *server_; }
 
+    // Called for each job a printer accepted, with the job's line for a caller: "request id is
+    // QUEUE-ID" for a print queue, the written file's full path for the built-in PDF printer.
+    void SetAcceptedJobListener(std::function<void(const wxString& line)> listener)
+    {
+        acceptedJobListener_ = std::move(listener);
+    }
+
     // Forgets the process's own choices (default printer and device settings).
     void ResetProcessView();
 
@@ -50,6 +58,7 @@ private:
     bool defaultChosen_ = false;
     wxString chosenDefault_;
     std::map<wxString, Overlay> overlays_;
+    std::function<void(const wxString&)> acceptedJobListener_;
 };
 
 // The system spooler: CUPS plus the built-in PDF printer.

@@ -65,3 +65,66 @@ def test_list_printers_for_scripts(vellox, printenv):
     assert gone.status == 29
     assert "cannot be reached" in gone.stderr
     assert gone.stdout.splitlines()[0] == "printer\tPrint to PDF"
+
+
+def test_standard_output_and_error_of_silent_runs(vellox, printenv):
+    ini = vellox.ini(SelectedPrinter=VIRTUAL)
+    before = printenv.job_records(VIRTUAL)
+    ok = vellox(SAMPLE, ini)
+    assert ok.status == 0, ok.stderr
+    [job] = printenv.wait_new_jobs(before, VIRTUAL)
+    [line] = ok.stdout.splitlines()
+    assert line.startswith(f"request id is {VIRTUAL}-") and line.rsplit("-", 1)[1].isdigit(), line
+    assert ok.stderr == ""
+
+    quiet = vellox(SAMPLE, ini, "--quiet")
+    assert quiet.status == 0 and quiet.stdout == ""
+
+    out = vellox.work / "pdf"
+    out.mkdir()
+    pdf = vellox(SAMPLE, vellox.ini("pdf.ini", SelectedPrinter="Print to PDF", PdfOutputDir=str(out)))
+    assert pdf.status == 0, pdf.stderr
+    [path] = pdf.stdout.splitlines()
+    assert path == str(out / "sample.pdf")
+    relative = vellox(SAMPLE, vellox.ini("rel.ini", SelectedPrinter="Print to PDF"))
+    assert relative.stdout.strip() == str(vellox.work / "sample.pdf")
+
+    # A failure: its log line's text, once, on standard error; nothing on standard output.
+    missing = vellox(vellox.work / "missing.html", ini)
+    assert missing.status == 2
+    assert missing.stdout == ""
+    message = vellox.log_lines()[-1].split("  ", 2)[2]
+    assert missing.stderr.splitlines() == [f"vellox: {message}"]
+
+
+def test_a_named_configuration_that_gives_nothing_is_warned_about(vellox, printenv):
+    keyvalue = vellox.work / "keyvalue.ini"
+    keyvalue.write_text(f"SelectedPrinter={VIRTUAL}\n")
+    out = vellox.work / "pdf"
+    out.mkdir()
+    for config in (keyvalue, vellox.work / "absent.ini"):
+        # The defaults, printed on the default printer: the run goes on.
+        result = vellox(SAMPLE, "--config", config.name)
+        assert result.status == 0, result.stderr
+        [warning] = result.stderr.splitlines()
+        assert warning.startswith("vellox: warning: the configuration file " + str(config)), warning
+
+
+def test_check_config(vellox, printenv, tmp_path):
+    clean = vellox.ini("clean.ini", SelectedPrinter=VIRTUAL, PaperSize="Letter", PaperTray="Tray 2")
+    result = vellox("--check-config", clean)
+    assert (result.status, result.stdout, result.stderr) == (0, "", "")
+
+    bad = vellox.ini("bad.ini", SelectedPrinter=SIMPLEX, PaperSize="A5", PaperTray="tray-9", Colate="1",
+                     NumCopies="x", LeftMargin="150", RightMargin="150", DirMonitor=str(tmp_path / "gone"))
+    before = printenv.job_records(SIMPLEX)
+    result = vellox("--check-config", bad)
+    assert result.status == 33, result.stderr
+    keys = [line.split(":", 1)[0] for line in result.stdout.splitlines()]
+    assert sorted(keys) == sorted(["Colate", "NumCopies", "PaperSize", "PaperTray", "LeftMargin", "DirMonitor"])
+    assert printenv.job_records(SIMPLEX) == before
+    assert vellox.log_lines() == []
+
+    down = vellox("--check-config", clean, env={"CUPS_SERVER": str(vellox.tmp / "nobody.sock")})
+    assert down.status == 29
+    assert "cannot be reached" in down.stderr

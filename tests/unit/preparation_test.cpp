@@ -129,7 +129,7 @@ TEST_F(PreparationTest, DefaultPrinterChangesOnlyForAnotherNamedPrinter)
 
 TEST_F(PreparationTest, PaperNotInCatalogueLeavesPaperAndGivesNoPageSize)
 {
-    for (const wxString& paper : {wxString(), wxString("Letter"), PaperDescription(215.9, 279.4, "letter")}) {
+    for (const wxString& paper : {wxString(), wxString("Tabloid"), wxString("279x432"), PaperDescription(215.9, 279.4, "letter")}) {
         spooler.setDeviceCalls.clear();
         setup.PaperSize = paper;
         PageSettings page;
@@ -140,6 +140,19 @@ TEST_F(PreparationTest, PaperNotInCatalogueLeavesPaperAndGivesNoPageSize)
         EXPECT_EQ(Laser().paperSize, 1) << paper;
         EXPECT_EQ(preparation.Saved().paper, -1) << paper;
         preparation.Restore(setup);
+    }
+}
+
+TEST_F(PreparationTest, PaperByNameKeywordOrSizeSetsThePaperAndThePage)
+{
+    for (const wxString& paper : {wxString("letter"), wxString("LETTER"), wxString("215.9x279.4")}) {
+        setup.PaperSize = paper;
+        PageSettings page;
+        ASSERT_TRUE(PreparePrinter(setup, page));
+        EXPECT_EQ(Laser().paperSize, 2) << paper;
+        EXPECT_NEAR(page.width, 8.5, 1e-3) << paper;
+        EXPECT_NEAR(page.height, 11, 1e-3) << paper;
+        RestorePrinter(setup);
     }
 }
 
@@ -250,7 +263,7 @@ TEST_F(PreparationTest, TrayByNameToItsNumber)
     struct Case {
         const char* tray;
         int number;
-    } cases[] = {{"Tray 1", 1}, {"Manual", 3}, {"Default", 0}, {"Tray 9", 0}, {"tray 2", 0}};
+    } cases[] = {{"Tray 1", 1}, {"Manual", 3}, {"Default", 0}, {"Tray 9", 0}, {"tray 2", 2}, {"MANUAL", 3}};
     for (const Case& c : cases) {
         setup.PaperTray = c.tray;
         PageSettings page;

@@ -12,6 +12,7 @@
 #include "app/Translations.h"
 #include "app/gui/PrivateDisplay.h"
 #include "browser/BrowserEngine.h"
+#include "config/ConfigCheck.h"
 #include "config/Configuration.h"
 #include "config/PrintSetup.h"
 #include "config/PrinterCatalogue.h"
@@ -122,11 +123,20 @@ void PrepareLaunch(const CommandOptions& options)
     g_launch.ProgramDirectory = ProgramDirectoryFor(words);
     ErrorLog::SetProgramDirectory(g_launch.ProgramDirectory);
 
-    g_setup.ConfigFilePath = DefaultConfigFilePath(ExecutablePath());
+    const wxString defaultConfig = DefaultConfigFilePath(ExecutablePath());
+    g_setup.ConfigFilePath = defaultConfig;
     ApplyCommandLine(options, g_launch, g_setup);
+    // A file named on the command line that gives nothing: said once, and the run goes on.
+    if (g_setup.ConfigFilePath != defaultConfig) {
+        const wxString warning = NamedConfigurationWarning(g_setup.ConfigFilePath);
+        if (!warning.empty())
+            std::fprintf(stderr, "vellox: %s\n", warning.utf8_str().data());
+    }
     LoadConfiguration(g_setup, g_setup.ConfigFilePath, g_deferred);
     ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
+    // Nobody watches a silent run: each failure it logs is also a line on standard error.
+    ErrorLog::SetEchoToStandardError(g_launch.Silent);
 
     // A silent run shows no windows: what the configuration check had to say goes to standard
     // error (it is in the error log as well).
@@ -159,6 +169,14 @@ bool MyApp::OnInit()
     // The print server's printers and the built-in PDF printer.
     spooler_ = CreateSystemSpooler();
     spooler_->SetPdfOutputDir(g_setup.PdfOutputDir);
+    // A silent run tells its caller where each job went, one line each, unless asked not to.
+    if (g_launch.Silent && !g_launch.Quiet) {
+        if (auto* composite = dynamic_cast<CompositeSpooler*>(spooler_.get()))
+            composite->SetAcceptedJobListener([](const wxString& line) {
+                std::fprintf(stdout, "%s\n", line.utf8_str().data());
+                std::fflush(stdout);
+            });
+    }
 
 
     BrowserEngine::StartEngine(g_launch.EngineDirectory);

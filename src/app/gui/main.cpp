@@ -43,7 +43,8 @@ int NoDisplay(const wxString& detail)
 {
     const wxString line = ErrorText(ErrNoDisplay) + ": " + detail;
     ErrorLog::Append(line, ErrNoDisplay);
-    std::fprintf(stderr, "vellox: %s\n", line.utf8_str().data());
+    if (!ErrorLog::EchoesToStandardError())
+        std::fprintf(stderr, "vellox: %s\n", line.utf8_str().data());
     return ErrNoDisplay;
 }
 
