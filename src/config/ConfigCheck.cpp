@@ -232,9 +232,7 @@ private:
 
 wxString FullPath(const wxString& path)
 {
-    if (path.StartsWith("/"))
-        return path;
-    return wxGetCwd() + "/" + path;
+    return AbsolutePath(path);
 }
 
 int KnownKeyCount(const wxString& path)

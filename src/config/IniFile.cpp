@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/FileNames.h"
 #include "core/TextFile.h"
 #include "core/UserInterface.h"
 
+// The message, and on its own line the file's full path.
 void IniFile::ReportFailure(const wxString& message) const
 {
-    ui_.ShowMessage(message, wxTRANSLATE("File I/O error"), true);
+    ui_.ShowMessage(wxGetTranslation(message) + "\n" + AbsolutePath(path_), wxTRANSLATE("File I/O error"), true);
 }
 
 bool IniFile::ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const

@@ -47,6 +47,9 @@ struct PrintSetup {
 
     // Not stored.
     wxString ConfigFilePath;
+    // Non-empty when ConfigFilePath is the user's own file read over this system file: saving
+    // then writes only what differs from the system file.
+    wxString SystemConfigFilePath;
     int MonitorDirCount = 0;
     int MonitorDirIndex = 0;
     wxString ResolvedPrinterName;

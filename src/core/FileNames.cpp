@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include <wx/utils.h>
+
 bool HasSuffixNoCase(const wxString& name, const wxString& suffix)
 {
     if (suffix.length() > name.length())
@@ -125,4 +127,14 @@ wxString MakePrivateFolder(const wxString& prefix)
     if (!mkdtemp(templ.data()))
         return wxString();
     return wxString(templ.data(), wxConvFile);
+}
+
+wxString AbsolutePath(const wxString& path)
+{
+    if (path.empty() || path.StartsWith("/"))
+        return path;
+    wxString cwd = wxGetCwd();
+    if (!cwd.EndsWith("/"))
+        cwd += "/";
+    return cwd + (path.StartsWith("./") ? path.Mid(2) : path);
 }

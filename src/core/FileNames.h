@@ -21,6 +21,9 @@ bool PercentDecode(const wxString& text, wxString& decoded);
 // names another host.
 wxString FileUrlToPath(const wxString& url);
 
+// The path made absolute against the working directory (unchanged when it begins with "/").
+wxString AbsolutePath(const wxString& path);
+
 // True when path names an existing directory. Trailing separators are ignored, except for "/".
 bool DirectoryExists(const wxString& path);
 // True when path names an existing file that is not a directory.

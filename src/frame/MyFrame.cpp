@@ -281,6 +281,7 @@ void MyFrame::OnSaveConfiguration(wxCommandEvent&)
     if (!HasSuffixNoCase(path, ".ini"))
         path += ".ini";
     setup_.ConfigFilePath = path;
+    setup_.SystemConfigFilePath.clear();  // the file saved as is complete, used alone from now on
     SaveConfiguration(setup_, path, *this);
     SetStatusText(SettingsFileStatus(path), 1);
 }

@@ -143,7 +143,7 @@ TEST_F(IniFileTest, UndecodableFileReadsDefaultsAndIsNotWritten)
     EXPECT_FALSE(found);
     EXPECT_FALSE(Write("K", "new"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can not open .ini file");
+    EXPECT_EQ(ui.messages[0].text, "Can not open .ini file\n" + wxString::FromUTF8(path));
     EXPECT_EQ(ui.messages[0].caption, "File I/O error");
     EXPECT_TRUE(ui.messages[0].icon);
     EXPECT_EQ(ReadBytes(path), "[K]\nv\n\xC3\x28 latin1 \xE9\n");
@@ -157,8 +157,9 @@ TEST_F(IniFileTest, PathThatIsADirectoryOrCannotBeCreated)
     EXPECT_FALSE(IniFile(dir.path(), ui).WriteValue("K", "v"));
     EXPECT_FALSE(IniFile(dir / "missing/sub/vellox.ini", ui).WriteValue("K", "v"));
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].text, "Can not open .ini file");
-    EXPECT_EQ(ui.messages[1].text, "Can not create .ini file");
+    // Each message names the file by its full path on a line of its own.
+    EXPECT_EQ(ui.messages[0].text, "Can not open .ini file\n" + wxString::FromUTF8(dir.path()));
+    EXPECT_EQ(ui.messages[1].text, "Can not create .ini file\n" + wxString::FromUTF8(dir / "missing/sub/vellox.ini"));
     wxString v;
     EXPECT_FALSE(IniFile(dir.path(), ui).ReadValue("K", "d", v));
     EXPECT_EQ(v, "d");
@@ -181,7 +182,7 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileUnchanged)
 
     EXPECT_FALSE(ok);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Can not write .ini file");
+    EXPECT_EQ(ui.messages[0].text, "Can not write .ini file\n" + wxString::FromUTF8(path));
     EXPECT_EQ(ReadBytes(path), before);
 }
 

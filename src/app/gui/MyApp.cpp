@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "app/CommandLine.h"
+#include "app/ConfigLocation.h"
 #include "app/DataFiles.h"
 #include "app/Translations.h"
 #include "app/gui/PrivateDisplay.h"
@@ -123,16 +124,18 @@ void PrepareLaunch(const CommandOptions& options)
     g_launch.ProgramDirectory = ProgramDirectoryFor(words);
     ErrorLog::SetProgramDirectory(g_launch.ProgramDirectory);
 
-    const wxString defaultConfig = DefaultConfigFilePath(ExecutablePath());
-    g_setup.ConfigFilePath = defaultConfig;
+    const ConfigFiles defaults = DefaultConfigFiles(ExecutablePath());
+    g_setup.ConfigFilePath = defaults.path;
     ApplyCommandLine(options, g_launch, g_setup);
-    // A file named on the command line that gives nothing: said once, and the run goes on.
-    if (g_setup.ConfigFilePath != defaultConfig) {
+    // A file named on the command line is used alone; one that gives nothing is said once, and
+    // the run goes on with the defaults.
+    const bool named = g_setup.ConfigFilePath != defaults.path;
+    if (named) {
         const wxString warning = NamedConfigurationWarning(g_setup.ConfigFilePath);
         if (!warning.empty())
             std::fprintf(stderr, "vellox: %s\n", warning.utf8_str().data());
     }
-    LoadConfiguration(g_setup, g_setup.ConfigFilePath, g_deferred);
+    LoadLayeredConfiguration(g_setup, named ? wxString() : defaults.systemPath, g_setup.ConfigFilePath, g_deferred);
     ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
     // Nobody watches a silent run: each failure it logs is also a line on standard error.
