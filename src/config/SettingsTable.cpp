@@ -66,3 +66,11 @@ SettingsList Settings()
 {
     return {kSettings, sizeof kSettings / sizeof kSettings[0]};
 }
+
+const Setting* FindSetting(const wxString& key)
+{
+    for (const Setting& s : Settings())
+        if (key == s.key)
+            return &s;
+    return nullptr;
+}

@@ -43,3 +43,6 @@ struct SettingsList {
     size_t count;
 };
 SettingsList Settings();
+
+// The setting stored under `key` (exact spelling), nullptr when there is none.
+const Setting* FindSetting(const wxString& key);
