@@ -11,6 +11,7 @@ public:
     PreparationFailure OnPreparationFailure() const override { return PreparationFailure::EndRun; }
     PrinterInfoFailure OnPrinterInfoMissing() const override { return PrinterInfoFailure::EndRunWithStatus1; }
     bool BoundsSpoolerWait() const override { return true; }
+    bool ReportsOnStandardStreams() const override { return true; }
     bool ShowsListProgress() const override { return false; }
     bool AsksAfterFailedEntry() const override { return false; }
 };
@@ -34,6 +35,7 @@ class WindowRun : public RunPolicy {
 public:
     PrinterInfoFailure OnPrinterInfoMissing() const override { return PrinterInfoFailure::LogAndGoOn; }
     bool BoundsSpoolerWait() const override { return false; }
+    bool ReportsOnStandardStreams() const override { return false; }
     bool ShowsListProgress() const override { return false; }
     bool AsksAfterFailedEntry() const override { return false; }
 };

@@ -55,6 +55,10 @@ public:
     virtual bool BoundsSpoolerWait() const = 0;
     virtual PrintWait WaitAfterPrint() const = 0;
 
+    // A run nobody watches: each failure it logs is also one line on standard error, and each job
+    // the spooler took one line on standard output (unless --quiet).
+    virtual bool ReportsOnStandardStreams() const = 0;
+
     // File lists: the progress window is shown, and a failed entry asks whether to go on.
     virtual bool ShowsListProgress() const = 0;
     virtual bool AsksAfterFailedEntry() const = 0;

@@ -30,6 +30,7 @@ public:
     PreparationFailure OnPreparationFailure() const override { return Now()->OnPreparationFailure(); }
     PrinterInfoFailure OnPrinterInfoMissing() const override { return Now()->OnPrinterInfoMissing(); }
     bool BoundsSpoolerWait() const override { return Now()->BoundsSpoolerWait(); }
+    bool ReportsOnStandardStreams() const override { return Now()->ReportsOnStandardStreams(); }
     PrintWait WaitAfterPrint() const override { return Now()->WaitAfterPrint(); }
     bool ShowsListProgress() const override { return Now()->ShowsListProgress(); }
     bool AsksAfterFailedEntry() const override { return Now()->AsksAfterFailedEntry(); }

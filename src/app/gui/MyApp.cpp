@@ -20,6 +20,7 @@
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
+#include "core/RunPolicy.h"
 #include "core/TranslatedText.h"
 #include "core/UserInterface.h"
 #include "frame/MyFrame.h"
@@ -139,7 +140,8 @@ void PrepareLaunch(const CommandOptions& options)
     ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
     // Nobody watches a silent run: each failure it logs is also a line on standard error.
-    ErrorLog::SetEchoToStandardError(g_launch.Silent);
+    const bool reportsOnStreams = MakeRunPolicy(RunKindOf(g_launch))->ReportsOnStandardStreams();
+    ErrorLog::SetEchoToStandardError(reportsOnStreams);
 
     // A silent run shows no windows: what the configuration check had to say goes to standard
     // error (it is in the error log as well).
@@ -173,7 +175,7 @@ bool MyApp::OnInit()
     spooler_ = CreateSystemSpooler();
     spooler_->SetPdfOutputDir(g_setup.PdfOutputDir);
     // A silent run tells its caller where each job went, one line each, unless asked not to.
-    if (g_launch.Silent && !g_launch.Quiet) {
+    if (ErrorLog::EchoesToStandardError() && !g_launch.Quiet) {
         if (auto* composite = dynamic_cast<CompositeSpooler*>(spooler_.get()))
             composite->SetAcceptedJobListener([](const wxString& line) {
                 std::fprintf(stdout, "%s\n", line.utf8_str().data());
