@@ -14,6 +14,7 @@
 #include "config/PrintSetup.h"
 #include "config/gui/VelloxSettings.h"
 #include "core/ErrorLog.h"
+#include "spooler/CompositeSpooler.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ const Locales& TheLocales()
     return locales;
 }
 
-std::string OpenWithoutPaper(const wxString& printer)
+std::string OpenWithoutPaper(Spooler& spooler, UserInterface& ui, const wxString& printer)
 {
     PrintSetup setup;
     setup.SetDefaults();
     setup.SelectedPrinter = printer;
     setup.PaperSize.clear();
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     EXPECT_EQ(dialog.PaperBox()->GetValue(), setup.PaperSize);
     return setup.PaperSize.utf8_string();
 }
@@ -100,7 +101,7 @@ TEST_F(InitialPaperTest, PrintersWithAndWithoutADefaultPaperInTheCAndUsLocales)
     };
     for (const Case& c : cases) {
         TheLocales().Use(c.locale);
-        EXPECT_EQ(OpenWithoutPaper(c.printer), c.paper) << c.locale << " " << c.printer;
+        EXPECT_EQ(OpenWithoutPaper(spooler, ui, c.printer), c.paper) << c.locale << " " << c.printer;
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(InitialPaperTest, ANameOrKeywordSelectsTheEntryItNames)
     setup.SelectedPrinter = "Laser";
     setup.PaperSize = "LETTER";
     setup.PaperTray = "tray 2";
-    VelloxSettings dialog(setup);
+    VelloxSettings dialog(setup, spooler, ui);
     EXPECT_EQ(dialog.PaperBox()->GetValue(), kLetter);
     EXPECT_EQ(dialog.TrayBox()->GetValue(), "Tray 2");
 }
@@ -121,7 +122,7 @@ TEST_F(InitialPaperTest, ANameOrKeywordSelectsTheEntryItNames)
 // The built-in PDF printer and the virtual printer of the private print server.
 TEST_F(InitialPaperTest, PrintToPdfFollowsTheLocaleTheVirtualPrinterItsOwnDefault)
 {
-    SetSpooler(nullptr);  // the system spooler
+    const std::unique_ptr<Spooler> spooler = CreateSystemSpooler();
     struct Case {
         const char* locale;
         const char* printer;
@@ -137,7 +138,7 @@ TEST_F(InitialPaperTest, PrintToPdfFollowsTheLocaleTheVirtualPrinterItsOwnDefaul
         if (c.needsCups && !std::getenv("CUPS_SERVER"))
             continue;
         TheLocales().Use(c.locale);
-        EXPECT_EQ(OpenWithoutPaper(c.printer), c.paper) << c.locale << " " << c.printer;
+        EXPECT_EQ(OpenWithoutPaper(*spooler, ui, c.printer), c.paper) << c.locale << " " << c.printer;
     }
 }
 

@@ -123,7 +123,6 @@ TEST_F(ConfigCheckTest, MissingFileNoDefaultPrinterAndAnUnreachableServer)
     EXPECT_EQ(noDefault.begin()->first, "SelectedPrinter");
 
     struct Down : FakeSpooler {
-        Down() : FakeSpooler(false) {}
         bool Reachable() override { return false; }
     } down;
     WriteBytes(dir / "down.ini", Ini({{"SelectedPrinter", "office"}}));

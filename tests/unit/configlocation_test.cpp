@@ -95,7 +95,7 @@ TEST_F(ConfigLocationTest, TheUsersFileOverTheSystemsKeyByKeyAndSavingOnlyWhatDi
 
     PrintSetup setup;
     setup.ConfigFilePath = wxString::FromUTF8(user);
-    LoadLayeredConfiguration(setup, wxString::FromUTF8(system), setup.ConfigFilePath);
+    LoadLayeredConfiguration(setup, wxString::FromUTF8(system), setup.ConfigFilePath, ui);
     EXPECT_EQ(setup.SelectedPrinter, "office");
     EXPECT_EQ(setup.NumCopies, "2");
     EXPECT_EQ(setup.LeftMargin, "10");  // neither file: the default
@@ -103,7 +103,7 @@ TEST_F(ConfigLocationTest, TheUsersFileOverTheSystemsKeyByKeyAndSavingOnlyWhatDi
     // The user changes two settings and saves: the folder is made, and only those two are written.
     setup.NumCopies = "3";
     setup.LeftMargin = "5";
-    ASSERT_TRUE(SaveConfiguration(setup, setup.ConfigFilePath));
+    ASSERT_TRUE(SaveConfiguration(setup, setup.ConfigFilePath, ui));
     EXPECT_EQ(ReadBytes(user), Group("NumCopies", "3") + Group("LeftMargin", "5"));
     EXPECT_TRUE(ui.messages.empty());
 
@@ -111,7 +111,7 @@ TEST_F(ConfigLocationTest, TheUsersFileOverTheSystemsKeyByKeyAndSavingOnlyWhatDi
     WriteBytes(system, Group("SelectedPrinter", "laser") + Group("NumCopies", "4") + Group("TopMargin", "20"));
     PrintSetup again;
     again.ConfigFilePath = wxString::FromUTF8(user);
-    LoadLayeredConfiguration(again, wxString::FromUTF8(system), again.ConfigFilePath);
+    LoadLayeredConfiguration(again, wxString::FromUTF8(system), again.ConfigFilePath, ui);
     EXPECT_EQ(again.SelectedPrinter, "laser");
     EXPECT_EQ(again.NumCopies, "3");
     EXPECT_EQ(again.LeftMargin, "5");
@@ -119,19 +119,19 @@ TEST_F(ConfigLocationTest, TheUsersFileOverTheSystemsKeyByKeyAndSavingOnlyWhatDi
 
     // Set back to the system's value, a key leaves the user's file.
     again.NumCopies = "4";
-    ASSERT_TRUE(SaveConfiguration(again, again.ConfigFilePath));
+    ASSERT_TRUE(SaveConfiguration(again, again.ConfigFilePath, ui));
     EXPECT_EQ(ReadBytes(user), Group("LeftMargin", "5"));
 
     // Without a system file every key is the user's.
     ::unlink(system.c_str());
     ::unlink(user.c_str());
-    ASSERT_TRUE(SaveConfiguration(again, again.ConfigFilePath));
+    ASSERT_TRUE(SaveConfiguration(again, again.ConfigFilePath, ui));
     EXPECT_NE(ReadBytes(user).find(Group("SelectedPrinter", "laser")), std::string::npos);
     EXPECT_NE(ReadBytes(user).find("[PaperTray]"), std::string::npos);
 
     // A file named alone (Load Configuration File) is no longer layered.
     PrintSetup alone;
-    LoadConfiguration(alone, wxString::FromUTF8(user));
+    LoadConfiguration(alone, wxString::FromUTF8(user), ui);
     EXPECT_EQ(alone.SystemConfigFilePath, "");
 }
 
@@ -142,7 +142,7 @@ TEST_F(ConfigLocationTest, AFailedSaveNamesTheFileByItsFullPath)
     setup.SetDefaults();
     const std::string cwd = wxGetCwd().utf8_string();
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
-    SaveConfiguration(setup, "blocker/vellox.ini");
+    SaveConfiguration(setup, "blocker/vellox.ini", ui);
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0].text, wxString::FromUTF8("Can not create .ini file\n" + dir / "blocker/vellox.ini"));

@@ -148,11 +148,11 @@ TEST_F(PreparationTest, PaperByNameKeywordOrSizeSetsThePaperAndThePage)
     for (const wxString& paper : {wxString("letter"), wxString("LETTER"), wxString("215.9x279.4")}) {
         setup.PaperSize = paper;
         PageSettings page;
-        ASSERT_TRUE(PreparePrinter(setup, page));
+        ASSERT_TRUE(preparation.Prepare(setup, page));
         EXPECT_EQ(Laser().paperSize, 2) << paper;
         EXPECT_NEAR(page.width, 8.5, 1e-3) << paper;
         EXPECT_NEAR(page.height, 11, 1e-3) << paper;
-        RestorePrinter(setup);
+        preparation.Restore(setup);
     }
 }
 
