@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "browser/EngineFonts.h"
 #include "core/FileNames.h"
 #include "printing/PrintPipeline.h"
 
@@ -167,6 +168,7 @@ bool BrowserEngine::StartEngine(const wxString& engineDirectory)
     // inside every print. (Recent files stay on: switched off, GTK empties the user's whole
     // list at its next save; our print files are taken out of it instead.)
     g_object_set(gtk, "gtk-print-backends", "file", NULL);
+    UseExactGlyphAdvances();
 
     if (s.profileDirectory.empty()) {
         wxLogNull quiet;

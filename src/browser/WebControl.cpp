@@ -3,6 +3,7 @@
 // signals have their own files (see WebControlImpl.h).
 #include "browser/WebControl.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtk/gtk.h>
@@ -10,9 +11,12 @@
 #include <wx/utils.h>
 
 #include "browser/BrowserEngine.h"
+#include "browser/EngineFonts.h"
 #include "browser/LoadErrors.h"
 #include "browser/WebControlImpl.h"
+#include "core/DocumentEncoding.h"
 #include "core/ErrorCodes.h"
+#include "core/FileNames.h"
 #include "core/TextFile.h"
 
 using namespace webcontrol;
@@ -63,6 +67,7 @@ wxWebControl::wxWebControl(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
             "enable-developer-extras", FALSE, "hardware-acceleration-policy",
             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
             "print-backgrounds", TRUE, NULL);
+        UseBrowserDefaultFonts(settings);
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                               BrowserEngine::GetContext(), "user-content-manager",
                                               content, "settings", settings, NULL));
@@ -127,9 +132,61 @@ void wxWebControl::LoadUri(const wxString& uri)
     if (!m_view)
         return;
     const wxString target = LoadTargetToUri(uri, wxGetCwd());
+    const wxString path = FileUrlToPath(target);
+    std::string bytes;
+    if (!path.empty() && ReadFileBytes(path, bytes)) {
+        LoadLocalFile(target, path, bytes);
+        return;
+    }
+    // A network document keeps its server's type; a file that cannot be read is the engine's to
+    // report (missing, unreadable, a folder).
+    webkit_settings_set_default_charset(webkit_web_view_get_settings(m_view), "windows-1252");
     m_impl->BeginRequest(target);
     m_impl->loading = true;
     webkit_web_view_load_uri(m_view, target.utf8_str());
+}
+
+namespace {
+
+// Whether the engine, which types a local file from its name and first bytes as GIO does, takes
+// the file for mime.
+bool EngineTypesAs(const wxString& path, const std::string& bytes, const char* mime)
+{
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(path.fn_str(), reinterpret_cast<const guchar*>(bytes.data()),
+                                       std::min<size_t>(bytes.size(), 4096), &uncertain);
+    gchar* guessed = type ? g_content_type_get_mime_type(type) : nullptr;
+    const bool same = guessed && g_strcmp0(guessed, mime) == 0;
+    g_free(guessed);
+    g_free(type);
+    return same;
+}
+
+}  // namespace
+
+void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes)
+{
+    // Parsed by its name as browsers do, read in the character set browsers would settle on.
+    const LocalSyntax syntax = LocalSyntaxOf(path);
+    m_impl->BeginRequest(target);
+    m_impl->loading = true;
+    if (syntax == LocalSyntax::EngineDecides || EngineTypesAs(path, bytes, MimeTypeOf(syntax))) {
+        // The engine's own load (it keeps the back and forward list): it types the file by its
+        // name and content, and what it reads without a declaration of its own is UTF-8 when
+        // the bytes are that, else windows-1252.
+        webkit_settings_set_default_charset(webkit_web_view_get_settings(m_view),
+                                            IsValidUtf8(bytes) ? "UTF-8" : "windows-1252");
+        webkit_web_view_load_uri(m_view, target.utf8_str());
+        return;
+    }
+    // The engine would take the file for something else (an ".html" file starting with an XML
+    // declaration and an XHTML doctype passes for XML): it gets the bytes with their type. Such
+    // a load makes no entry of its own in the back and forward list.
+    const std::string charset =
+        SettleCharset(bytes, syntax == LocalSyntax::Html ? TextKind::Html : TextKind::Xml);
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    webkit_web_view_load_bytes(m_view, data, MimeTypeOf(syntax), charset.c_str(), target.utf8_str());
+    g_bytes_unref(data);
 }
 
 void wxWebControl::LoadHtmlFile(const wxString& path)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <wx/event.h>
 #include <wx/nativewin.h>
@@ -138,6 +139,10 @@ public:
     // nobody watches, whose questions nobody could answer.
     void SetDownloadsRefused(bool refused);
     bool DownloadsRefused() const;
+    // Asked at each failed image, style sheet, script or frame of a document: true leaves the
+    // part out instead of failing the document (IgnoreResourceErrors). Unset: every such failure
+    // counts.
+    void SetResourceErrorsIgnored(std::function<bool()> ignored) { m_resourceErrorsIgnored = std::move(ignored); }
 
     // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
     // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).
@@ -200,8 +205,13 @@ public:
     struct Impl;
 
 private:
+    // Loads a readable local file: by its name as HTML or XHTML (from its bytes, with the file's
+    // URI as its address, so relative parts resolve beside it), else as the engine types it.
+    void LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes);
+
     WebKitWebView* m_view = nullptr;
     LoadStateListener m_loadStateListener;
+    std::function<bool()> m_resourceErrorsIgnored;
     std::unique_ptr<Impl> m_impl;
 
     friend struct Impl;

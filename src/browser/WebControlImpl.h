@@ -12,6 +12,7 @@
 
 #include "browser/WebControl.h"
 #include "core/Utf8.h"
+#include "printing/EnginePage.h"
 
 namespace webcontrol {
 
@@ -33,10 +34,9 @@ struct RenderJob {
     DocumentRenderer::Done done;
     wxString url;
     wxString title;
-    wxString oldZoom, oldZoomPriority;
-    bool zoomApplied = false;      // the page carries the print zoom until RestoreZoom
     unsigned generation = 0;       // the request whose document the job's script ran on
     double paperWidth = 0, paperHeight = 0;  // inches, turned as it prints (set when it starts)
+    EnginePage engine;             // the page the engine prints on (set when it starts)
     WebKitPrintOperation* op = nullptr;
     bool opFinished = false;
     GError* printError = nullptr;
@@ -95,10 +95,7 @@ struct wxWebControl::Impl {
     void ScheduleJobs();
     void RunJobs();
     void StartJob(const std::shared_ptr<RenderJob>& job);
-    void OnZoomScriptDone(const std::shared_ptr<RenderJob>& job, JSCValue* oldValues);
     void RequeueJob(const std::shared_ptr<RenderJob>& job);
-    void RestoreZoom(const std::shared_ptr<RenderJob>& job) { RestoreZoomIn(view, *job); }
-    static void RestoreZoomIn(WebKitWebView* view, RenderJob& job);
     void RenderJobToPdf(const std::shared_ptr<RenderJob>& job);
     void Rendered(const std::shared_ptr<RenderJob>& job);
     void FailJob(const std::shared_ptr<RenderJob>& job, int code, const wxString& message);

@@ -3,7 +3,10 @@
 // (WebControlImpl.h) or answers the engine itself.
 #include "browser/WebControlImpl.h"
 
+#include <libsoup/soup.h>
+
 #include "browser/BrowserEngine.h"
+#include "core/DocumentEncoding.h"
 
 using namespace webcontrol;
 
@@ -92,6 +95,23 @@ gboolean context_menu_cb(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
     return impl->Send(wxEVT_WEB_SHOWCONTEXTMENU, [&](wxWebEvent& e) { e.SetHref(link); });
 }
 
+// A server's answer without a charset of its own: plain text is read as UTF-8, as browsers read
+// it when it is valid UTF-8 (browsers fall back to windows-1252 when it is not; the engine shows
+// replacement characters there), everything else as windows-1252. Local files are settled when
+// they are loaded.
+void UseDefaultCharsetFor(WebKitWebView* view, WebKitURIResponse* resp)
+{
+    const char* uri = webkit_uri_response_get_uri(resp);
+    if (!uri || (g_ascii_strncasecmp(uri, "http:", 5) != 0 && g_ascii_strncasecmp(uri, "https:", 6) != 0))
+        return;
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(resp);
+    const char* type = headers ? soup_message_headers_get_one(headers, "Content-Type") : nullptr;
+    const bool plain = g_strcmp0(webkit_uri_response_get_mime_type(resp), "text/plain") == 0;
+    const bool declared = type && !CharsetParameter(type).empty();
+    webkit_settings_set_default_charset(webkit_web_view_get_settings(view),
+                                        plain && !declared ? "UTF-8" : "windows-1252");
+}
+
 gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data)
 {
@@ -107,6 +127,7 @@ gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         return FALSE;
     WebKitURIResponse* resp = webkit_response_policy_decision_get_response(rd);
     const wxString mime = FromUtf8(webkit_uri_response_get_mime_type(resp));
+    UseDefaultCharsetFor(impl->view, resp);
     wxWebEvent ev(wxEVT_WEB_SHOULDHANDLECONTENT, impl->self->GetId());
     ev.SetEventObject(impl->self);
     ev.SetContentType(mime);

@@ -166,6 +166,9 @@ void wxWebControl::Impl::OnSubresourceFailed(WebKitWebResource* resource, GError
     f.code = error ? error->code : 0;
     f.uri = FromUtf8(webkit_web_resource_get_uri(resource));
     const int code = MapLoadFailure(f);
+    // A part left out by the settings is no failure of the document.
+    if (self->m_resourceErrorsIgnored && self->m_resourceErrorsIgnored())
+        return;
     // Only the failures of the numbered table count for a part of the document.
     if (code >= ErrConnectionRefused && code <= ErrProxyConnectionRefused)
         SendState(wxWEB_STATE_STOP | wxWEB_STATE_IS_REQUEST, code);

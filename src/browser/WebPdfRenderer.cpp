@@ -1,6 +1,8 @@
-// The PDF renderer of wxWebControl: each render waits for the end of the current load, gives the
-// document's root the print zoom, prints it through GTK's "Print to File" backend with the
-// request's paper and margins, and gives the document its own zoom back.
+// The PDF renderer of wxWebControl: each render waits for the end of the current load, takes the
+// document's title, prints it through GTK's "Print to File" backend on the enlarged page of
+// EnginePageFor (the request's paper and margins, so that the engine's pixels come out at the
+// browsers' 0.75 pt), and scales the PDF's pages back onto the real paper. The document itself
+// is never changed.
 #include "browser/WebControlImpl.h"
 
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <gtk/gtk.h>
 
 #include "browser/BrowserEngine.h"
-#include "browser/PrintZoom.h"
 #include "core/ErrorCodes.h"
 #include "printing/gui/PdfPages.h"
 
@@ -159,9 +160,11 @@ void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
 {
     const PageSettings& p = job->request.page;
     JobPaperInches(*job, job->paperWidth, job->paperHeight);
-    const double w = job->paperWidth, h = job->paperHeight;
-    const double contentPt = (w - p.left - p.right) * 72.0;
-    const double contentHeightPt = (h - p.top - p.bottom) * 72.0;
+    job->engine = EnginePageFor(job->paperWidth * 72.0, job->paperHeight * 72.0, p.left * 72.0, p.right * 72.0,
+                                p.top * 72.0, p.bottom * 72.0);
+    const EnginePage& e = job->engine;
+    const double contentPt = (e.paperWidth - e.left - e.right) * e.scale;
+    const double contentHeightPt = (e.paperHeight - e.top - e.bottom) * e.scale;
     if (contentPt < 8 || contentHeightPt < 8) {
         FailJob(job, ErrPrintFailed, "the margins leave no room on the page");
         return;
@@ -171,20 +174,10 @@ void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
     job->generation = generation;
     if (job->url.empty())
         job->url = self->GetCurrentURI();
-    GVariantDict dict;
-    g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "f", "d", PrintZoomFactor(contentPt));
-    const char body[] =
-        "var e = document.documentElement;"
-        "var t = String(document.title || '');"
-        "if (!e) return [t, '', ''];"
-        "var old = [t, e.style.getPropertyValue('zoom'), e.style.getPropertyPriority('zoom')];"
-        "e.style.setProperty('zoom', String(f), 'important');"
-        "return old;";
     auto* holder = new std::shared_ptr<RenderJob>(job);
     auto* ctx = new JsCtx(this, holder);
     webkit_web_view_call_async_javascript_function(
-        view, body, -1, g_variant_dict_end(&dict), kWorld, nullptr, nullptr,
+        view, "return String(document.title || '');", -1, nullptr, kWorld, nullptr, nullptr,
         [](GObject* src, GAsyncResult* res, gpointer data) {
             auto* c = static_cast<JsCtx*>(data);
             std::shared_ptr<RenderJob> job = *c->second;
@@ -193,19 +186,10 @@ void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
             delete c;
             GError* err = nullptr;
             JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
-            if (v && jsc_value_is_array(v)) {
-                auto item = [v](int i) {
-                    JSCValue* x = jsc_value_object_get_property_at_index(v, i);
-                    char* s = jsc_value_to_string(x);
-                    wxString r = FromUtf8(s);
-                    g_free(s);
-                    g_object_unref(x);
-                    return r;
-                };
-                job->title = item(0);
-                job->oldZoom = item(1);
-                job->oldZoomPriority = item(2);
-                job->zoomApplied = true;
+            if (v && jsc_value_is_string(v)) {
+                char* s = jsc_value_to_string(v);
+                job->title = FromUtf8(s);
+                g_free(s);
             }
             if (v)
                 g_object_unref(v);
@@ -215,58 +199,34 @@ void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
                 impl->RequeueJob(job);
             else if (impl && !job->cancelled)
                 impl->RenderJobToPdf(job);
-            else
-                RestoreZoomIn(WEBKIT_WEB_VIEW(src), *job);  // cancelled while the script ran
         },
         ctx);
 }
 
 // The page went on to another document while the job's script ran (a script's redirect): the job
-// waits for that document and renders it, with its own title, address and zoom.
+// waits for that document and renders it, with its own title and address.
 void wxWebControl::Impl::RequeueJob(const std::shared_ptr<RenderJob>& job)
 {
-    if (committedGeneration == job->generation)
-        RestoreZoom(job);  // the old document is still shown (the new one may never come)
-    job->zoomApplied = false;
     job->title.clear();
     job->url.clear();
     job->stage = RenderJob::Stage::Queued;
     ScheduleJobs();
 }
 
-// Gives the document back the zoom it had before the render, once; nothing for a view that is
-// being destroyed.
-void wxWebControl::Impl::RestoreZoomIn(WebKitWebView* view, RenderJob& job)
-{
-    if (!view || !job.zoomApplied || !g_object_get_data(G_OBJECT(view), "vellox-alive"))
-        return;
-    job.zoomApplied = false;
-    GVariantDict dict;
-    g_variant_dict_init(&dict, nullptr);
-    g_variant_dict_insert(&dict, "z", "s", (const char*)job.oldZoom.utf8_str());
-    g_variant_dict_insert(&dict, "p", "s", (const char*)job.oldZoomPriority.utf8_str());
-    webkit_web_view_call_async_javascript_function(
-        view,
-        "var e = document.documentElement; if (!e) return;"
-        "if (z) e.style.setProperty('zoom', z, p); else e.style.removeProperty('zoom');",
-        -1, g_variant_dict_end(&dict), kWorld, nullptr, nullptr, nullptr, nullptr);
-}
-
 void wxWebControl::Impl::RenderJobToPdf(const std::shared_ptr<RenderJob>& job)
 {
     job->stage = RenderJob::Stage::Rendering;
-    const PageSettings& p = job->request.page;
-    const double w = job->paperWidth, h = job->paperHeight;
+    const EnginePage& e = job->engine;
     // A landscape page is given as portrait paper with its sides exchanged: GTK lays out
     // landscape wrongly when the margins are not symmetric.
-    GtkPaperSize* paper = gtk_paper_size_new_custom("vellox", "vellox", w * 25.4, h * 25.4, GTK_UNIT_MM);
+    GtkPaperSize* paper = gtk_paper_size_new_custom("vellox", "vellox", e.paperWidth, e.paperHeight, GTK_UNIT_POINTS);
     GtkPageSetup* setup = gtk_page_setup_new();
     gtk_page_setup_set_paper_size(setup, paper);
     gtk_page_setup_set_orientation(setup, GTK_PAGE_ORIENTATION_PORTRAIT);
-    gtk_page_setup_set_left_margin(setup, p.left * 25.4, GTK_UNIT_MM);
-    gtk_page_setup_set_right_margin(setup, p.right * 25.4, GTK_UNIT_MM);
-    gtk_page_setup_set_top_margin(setup, p.top * 25.4, GTK_UNIT_MM);
-    gtk_page_setup_set_bottom_margin(setup, p.bottom * 25.4, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(setup, e.left, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(setup, e.right, GTK_UNIT_POINTS);
+    gtk_page_setup_set_top_margin(setup, e.top, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(setup, e.bottom, GTK_UNIT_POINTS);
     gtk_paper_size_free(paper);
 
     GtkPrintSettings* settings = gtk_print_settings_new();
@@ -311,7 +271,6 @@ void wxWebControl::Impl::RenderJobToPdf(const std::shared_ptr<RenderJob>& job)
 
 void wxWebControl::Impl::Rendered(const std::shared_ptr<RenderJob>& job)
 {
-    RestoreZoom(job);
     if (job->printError) {
         const bool io = job->printError->domain == G_IO_ERROR || job->printError->domain == G_FILE_ERROR;
         FailJob(job, io ? ErrPdfWrite : ErrPrintFailed, FromUtf8(job->printError->message));
@@ -320,6 +279,12 @@ void wxWebControl::Impl::Rendered(const std::shared_ptr<RenderJob>& job)
     wxString why;
     if (!LooksLikePdf(job->request.pdfPath, why)) {
         FailJob(job, ErrPdfWrite, why);
+        return;
+    }
+    // The engine's pages, enlarged by 1 / scale, go back onto the real paper.
+    const EnginePage& e = job->engine;
+    if (!ScalePdfPages(job->request.pdfPath, e.scale, e.paperWidth * e.scale, e.paperHeight * e.scale, why)) {
+        FailJob(job, ErrPdfWrite, "cannot scale the engine's pages: " + why);
         return;
     }
     RenderResult r;
@@ -345,7 +310,6 @@ void wxWebControl::Impl::FinishJob(const std::shared_ptr<RenderJob>& job, const 
     if (job->stage == RenderJob::Stage::Done)
         return;
     job->stage = RenderJob::Stage::Done;
-    RestoreZoom(job);  // a job cancelled or failed while the page carried the print zoom
     if (job->printError) {
         g_error_free(job->printError);
         job->printError = nullptr;

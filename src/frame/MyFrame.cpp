@@ -204,6 +204,7 @@ void MyFrame::BuildWindow()
     toolbar->Realize();
 
     web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
+    web_->SetResourceErrorsIgnored([this] { return setup_.IgnoreResourceErrors; });
 
     aui_.AddPane(toolbar, wxAuiPaneInfo()
                               .Name("Toolbar")

@@ -159,7 +159,10 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
     const char* const bodies[] = {"Alpha one", "Bravo two", "Charlie three"};
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE(page);
-        EXPECT_EQ(bodies[page - 1], WordsBetween(words, page, top, bottom));
+        // A body word's box reaches above its line by the font's ascent (Liberation Sans: about
+        // a tenth of its size), so the body is looked for from a little above the margin.
+        const double bodyTop = top - 3;
+        EXPECT_EQ(bodies[page - 1], WordsBetween(words, page, bodyTop, bottom));
         const std::string header = WordsBetween(words, page, 0, top);
         const std::string footer = WordsBetween(words, page, bottom, info.heightPt);
         EXPECT_EQ(0u, header.find("Three Pages " + wxDateTime::Now().Format("%x").utf8_string() + " ")) << header;
@@ -168,7 +171,7 @@ TEST(WebPrint, HeadersAndFootersGoIntoTheMarginsOfEachPage)
         EXPECT_EQ(0u, footer.find("Page " + n + " Page " + n + " of 3 Printed ")) << footer;
         EXPECT_NE(std::string::npos, footer.find("[" + n + "/" + n + " of 3]")) << footer;
         for (const auto& w : words) {
-            if (w.page != page || (w.yMin >= top && w.yMax <= bottom))
+            if (w.page != page || (w.yMin >= bodyTop && w.yMax <= bottom))
                 continue;
             // Every header and footer word stays inside the margin and inside the text's third.
             EXPECT_TRUE(w.yMax <= top || w.yMin >= bottom) << w.text;

@@ -2,6 +2,7 @@
 #include "printing/gui/FontSubsetter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +15,8 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
+
+#include "printing/HeaderFooterLine.h"
 
 namespace {
 
@@ -33,29 +36,36 @@ void DrawLine(cairo_t* cr, const wxString texts[3], const HeaderFooterValues& va
     const double size = PdfStamper::FontSizeForMargin(marginHeight);
     if (size <= 0 || x1 - x0 < 3 * size)
         return;
-    const double third = (x1 - x0) / 3.0;
+    // The cells share the line by how many of them have text on this page.
+    wxString expanded[3];
+    bool filled[3];
+    for (int i = 0; i < 3; ++i) {
+        expanded[i] = texts[i].empty() ? wxString() : ExpandHeaderFooterCodes(texts[i], values);
+        filled[i] = !expanded[i].empty();
+    }
+    CellShare shares[3];
+    ShareHeaderFooterLine(filled, x0, x1, shares);
     PangoFontDescription* font = pango_font_description_from_string("Sans");
     pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-    static const PangoAlignment align[3] = {PANGO_ALIGN_LEFT, PANGO_ALIGN_CENTER, PANGO_ALIGN_RIGHT};
     for (int i = 0; i < 3; ++i) {
-        if (texts[i].empty())
-            continue;
-        const wxString text = ExpandHeaderFooterCodes(texts[i], values);
-        if (text.empty())
+        if (!shares[i].used)
             continue;
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, font);
         pango_layout_set_single_paragraph_mode(layout, TRUE);
-        pango_layout_set_width(layout, int(third * PANGO_SCALE));
+        pango_layout_set_width(layout, int(std::ceil(shares[i].width * PANGO_SCALE)));
+        // Shortened with an ellipsis only when it is wider than its share.
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        pango_layout_set_alignment(layout, align[i]);
-        const wxScopedCharBuffer utf8 = text.utf8_str();
+        pango_layout_set_alignment(layout, shares[i].align == CellAlign::Left     ? PANGO_ALIGN_LEFT
+                                           : shares[i].align == CellAlign::Center ? PANGO_ALIGN_CENTER
+                                                                                  : PANGO_ALIGN_RIGHT);
+        const wxScopedCharBuffer utf8 = expanded[i].utf8_str();
         pango_layout_set_text(layout, utf8.data(), -1);
         int w = 0, h = 0;
         pango_layout_get_size(layout, &w, &h);
         const double height = double(h) / PANGO_SCALE;
         if (height <= marginHeight) {
-            cairo_move_to(cr, x0 + i * third, marginTop + (marginHeight - height) / 2.0);
+            cairo_move_to(cr, shares[i].x, marginTop + (marginHeight - height) / 2.0);
             pango_cairo_show_layout(cr, layout);
         }
         g_object_unref(layout);
