@@ -1,5 +1,6 @@
 #include "printing/gui/PdfPages.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -30,7 +31,9 @@ bool ScalePdfPages(const wxString& pdf, double scale, double width, double heigh
         doc.processFile(pdf.fn_str());
         char matrix[96];
         std::snprintf(matrix, sizeof matrix, "q %.9f 0 0 %.9f 0 0 cm\n", scale, scale);
-        const QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, width, height));
+        // The page box to a hundredth of a point, as page sizes are written.
+        const double w = std::round(width * 100) / 100, h = std::round(height * 100) / 100;
+        const QPDFObjectHandle box = QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, w, h));
         for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(doc).getAllPages()) {
             page.addPageContents(QPDFObjectHandle::newStream(&doc, matrix), true);
             page.addPageContents(QPDFObjectHandle::newStream(&doc, "\nQ\n"), false);
