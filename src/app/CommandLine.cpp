@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 
 namespace {
@@ -46,7 +47,7 @@ void ParseCommandLine(const std::vector<wxString>& words, LaunchState& launch, P
         if (!IsOptionWord(w) || w.length() < 2)
             continue;
         if (w[1] == 'P')
-            setup.SelectedPrinter = w.Mid(3, 999);
+            setup.SelectedPrinter = RawBytesAsLatin1(w.Mid(3, 999));
     }
 }
 
@@ -56,7 +57,7 @@ void ApplyCommandLine(const CommandOptions& options, LaunchState& launch, PrintS
     if (options.hasConfig)
         setup.ConfigFilePath = options.config;
     if (options.hasPrinter)
-        setup.SelectedPrinter = options.printer;
+        setup.SelectedPrinter = RawBytesAsLatin1(options.printer);
     launch.Quiet = options.quiet;
     launch.Standalone = options.standalone;
 }
@@ -67,7 +68,7 @@ wxString ExecutablePath()
     ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
     if (n <= 0)
         return wxString();
-    return wxString::FromUTF8(buf, size_t(n));
+    return FileNameFromBytes(buf, size_t(n));
 }
 
 wxString FindProgramDirectory(const wxString& firstWord, const wxString& workingDirectory)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/FileNames.h"
+#include "core/FileNameBytes.h"
 #include "core/TextFile.h"
 #include "core/UserInterface.h"
 
@@ -36,7 +37,7 @@ bool IniFile::WriteValue(const wxString& key, const wxString& value) const
 {
     const wxString keyLine = "[" + key + "]";
     std::vector<TextLine> lines;
-    const std::string path = path_.utf8_str().data();
+    const std::string path = FileNameBytes(path_);
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) {
         if (ReadTextLines(path_, lines) != TextReadResult::Ok) {

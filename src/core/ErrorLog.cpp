@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/TextFile.h"
 
@@ -20,11 +21,18 @@ bool g_echo = false;
 const char* const kLogName = "errorlog.txt";
 const size_t kMaxLines = 3000;
 const size_t kTrimLines = 100;
+const size_t kMaxBytes = 1024 * 1024;
+
+size_t ByteLength(const TextLine& line)
+{
+    static const size_t eolBytes[] = {0, 2, 1, 1};
+    return line.text.utf8_str().length() + eolBytes[line.eol];
+}
 
 bool IsWritableDirectory(const wxString& dir)
 {
     const wxString d = dir.empty() ? wxString(".") : dir;
-    return ::access(d.utf8_str().data(), W_OK | X_OK) == 0;
+    return ::access(FileNameBytes(d).c_str(), W_OK | X_OK) == 0;
 }
 
 // $XDG_STATE_HOME/vellox/, default ~/.local/state/vellox/.
@@ -32,9 +40,9 @@ wxString FallbackDirectory()
 {
     wxString base;
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-        base = wxString::FromUTF8(state);
+        base = FileNameFromBytes(state);
     else if (const char* home = std::getenv("HOME"); home && *home)
-        base = wxString::FromUTF8(home) + "/.local/state";
+        base = FileNameFromBytes(home) + "/.local/state";
     else
         return wxString();
     return WithSlash(base) + "vellox/";
@@ -42,7 +50,7 @@ wxString FallbackDirectory()
 
 void MakeDirectories(const wxString& dir)
 {
-    std::string path = dir.utf8_str().data();
+    std::string path = FileNameBytes(dir);
     for (size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/')
             ::mkdir(path.substr(0, pos).c_str(), 0700);
@@ -55,8 +63,8 @@ wxString LogDirectory()
 {
     const wxString dir = WithSlash(g_programDirectory);
     const wxString log = dir + kLogName;
-    if (::access(log.utf8_str().data(), F_OK) == 0) {
-        if (::access(log.utf8_str().data(), W_OK) == 0 && IsWritableDirectory(dir))
+    if (::access(FileNameBytes(log).c_str(), F_OK) == 0) {
+        if (::access(FileNameBytes(log).c_str(), W_OK) == 0 && IsWritableDirectory(dir))
             return dir;
     } else if (IsWritableDirectory(dir)) {
         return dir;
@@ -85,12 +93,34 @@ wxString ErrorLog::Timestamp()
 void ErrorLog::SetEchoToStandardError(bool echo) { g_echo = echo; }
 bool ErrorLog::EchoesToStandardError() { return g_echo; }
 
+wxString ErrorLog::FormatLine(int code, const wxString& timestamp, const wxString& message)
+{
+    wxString head;
+    head << "#" << code << "  " << timestamp << "  ";
+    // Escaped character by character, so that a cut never splits an escape.
+    const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+    const size_t room = kMaxLineBytes - ellipsis.utf8_str().length();
+    wxString line = head;
+    size_t bytes = head.utf8_str().length();
+    size_t keep = line.length();  // where the cut goes when one has to come
+    for (wxUniChar c : message) {
+        const wxString piece = EscapedForDisplay(wxString(c));
+        const size_t pieceBytes = piece.utf8_str().length();
+        if (bytes + pieceBytes > kMaxLineBytes)
+            return line.Left(keep) + ellipsis;
+        if (bytes + pieceBytes <= room)
+            keep = line.length() + piece.length();
+        line += piece;
+        bytes += pieceBytes;
+    }
+    return line;
+}
+
 void ErrorLog::Append(const wxString& message, int code)
 {
     if (g_echo) {
-        wxString oneLine(message);
-        oneLine.Replace("\r", " ");
-        oneLine.Replace("\n", " ");
+        // Escaped as in the log, so that a name holding a line end stays on its line.
+        wxString oneLine = EscapedForDisplay(message);
         oneLine.Trim();
         std::fprintf(stderr, "vellox: %s\n", oneLine.utf8_str().data());
         std::fflush(stderr);
@@ -103,7 +133,7 @@ void ErrorLog::Append(const wxString& message, int code)
     // Concurrent runs serialise their read-trim-write on a lock file beside the log; the log
     // itself is replaced by rename and so cannot carry the lock.
     const wxString lockPath = dir + "." + kLogName + ".lock";
-    int lockFd = ::open(lockPath.utf8_str().data(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int lockFd = ::open(FileNameBytes(lockPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd >= 0) {
         while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
         }
@@ -112,7 +142,7 @@ void ErrorLog::Append(const wxString& message, int code)
     std::vector<TextLine> lines;
     TextReadResult read = ReadTextLines(path, lines);
     if (read == TextReadResult::Missing) {
-        int fd = ::open(path.utf8_str().data(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(FileNameBytes(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             ::close(fd);
         read = ReadTextLines(path, lines);
@@ -122,9 +152,16 @@ void ErrorLog::Append(const wxString& message, int code)
             lines.erase(lines.begin(), lines.begin() + kTrimLines);
         if (!lines.empty() && lines.back().eol == TextLine::None)
             lines.back().eol = TextLine::CrLf;
-        wxString line;
-        line << "#" << code << "  " << Timestamp() << "  " << message;
-        lines.push_back({line, TextLine::CrLf});
+        const TextLine line{FormatLine(code, Timestamp(), message), TextLine::CrLf};
+        // The oldest lines go until the new one fits in the size limit as well.
+        size_t total = ByteLength(line);
+        for (const TextLine& l : lines)
+            total += ByteLength(l);
+        size_t drop = 0;
+        while (total > kMaxBytes && drop < lines.size())
+            total -= ByteLength(lines[drop++]);
+        lines.erase(lines.begin(), lines.begin() + drop);
+        lines.push_back(line);
         WriteTextLines(path, lines);
     }
 

@@ -12,12 +12,19 @@ public:
     static void SetProgramDirectory(const wxString& dir);
     // Full path of the log in use (the program directory's, or the fallback one).
     static wxString Path();
-    // Appends "#<code>  <date>-<time>  <message>\r\n". Failures are not reported.
+    // Appends "#<code>  <date>-<time>  <message>\r\n" (see FormatLine). Before that the oldest
+    // lines are removed: 100 of them when the log holds more than 3000, and as many as it takes
+    // to keep the log within 1 MiB. Failures are not reported.
     static void Append(const wxString& message, int code);
     // In a run nobody watches (a silent run), every appended line's message also goes to
     // standard error as one line "vellox: MESSAGE", so that a caller sees why the run failed.
     static void SetEchoToStandardError(bool echo);
     static bool EchoesToStandardError();
+    // The text of one line: the message with its control characters and the raw bytes of file
+    // names escaped (a name holding a line end cannot start a line of its own), cut with "…" to
+    // at most 4 KiB of UTF-8.
+    static wxString FormatLine(int code, const wxString& timestamp, const wxString& message);
+    static constexpr size_t kMaxLineBytes = 4096;
     // The date and time part of a line, "%x-%X" of the local time (MM/DD/YY-HH:MM:SS).
     static wxString Timestamp();
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <wx/utils.h>
+#include "core/FileNameBytes.h"
 
 bool HasSuffixNoCase(const wxString& name, const wxString& suffix)
 {
@@ -25,7 +26,7 @@ bool StatPath(const wxString& path, struct stat& st)
 {
     if (path.empty())
         return false;
-    return ::stat(path.utf8_str().data(), &st) == 0;
+    return ::stat(FileNameBytes(path).c_str(), &st) == 0;
 }
 }  // namespace
 
@@ -42,8 +43,8 @@ wxString JoinPath(const wxString& dir, const wxString& name)
 bool PercentDecode(const wxString& text, wxString& decoded)
 {
     std::string bytes;
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    const char* s = utf8.data();
+    const std::string raw = FileNameBytes(text);
+    const char* s = raw.c_str();
     for (size_t i = 0; s[i]; ++i) {
         if (s[i] == '%' && s[i + 1] && s[i + 2]) {
             const int hi = HexValue(wxUniChar(s[i + 1])), lo = HexValue(wxUniChar(s[i + 2]));
@@ -57,10 +58,7 @@ bool PercentDecode(const wxString& text, wxString& decoded)
     }
     if (bytes.find('\0') != std::string::npos)
         return false;
-    const wxString result = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (result.empty() && !bytes.empty())
-        return false;
-    decoded = result;
+    decoded = FileNameFromBytes(bytes);  // bytes that are not UTF-8 are kept as they are
     return true;
 }
 
@@ -113,7 +111,7 @@ wxString TemporaryDirectory()
     for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
         const char* v = getenv(name);
         if (v && *v)
-            return wxString::FromUTF8(v);
+            return FileNameFromBytes(v);
     }
     return "/tmp";
 }

@@ -13,8 +13,9 @@ wxString WithSlash(const wxString& dir);
 // dir and name joined by one "/"; an empty dir gives name alone.
 wxString JoinPath(const wxString& dir, const wxString& name);
 
-// text with its "%XX" escapes decoded as UTF-8 bytes ("b%20c" -> "b c"; a "%" not followed by two
-// hex digits stays as it is). False when the decoded bytes are not UTF-8 or hold a zero byte.
+// text with its "%XX" escapes decoded to the bytes they stand for ("b%20c" -> "b c"; a "%" not
+// followed by two hex digits stays as it is); bytes that are not UTF-8 are kept as a file name's
+// raw bytes (FileNameBytes.h). False when the decoded bytes hold a zero byte.
 bool PercentDecode(const wxString& text, wxString& decoded);
 
 // The local path of a "file:" URL ("file:///a/b%20c" → "/a/b c"); empty when it is not one or

@@ -1,5 +1,6 @@
 #include "core/TextFile.h"
 
+#include "core/FileNameBytes.h"
 #include "core/FileWriting.h"
 
 #include <cerrno>
@@ -103,7 +104,7 @@ bool DecodeUtf32(const unsigned char* p, size_t n, bool bigEndian, wxString& out
 bool ReadFileBytes(const wxString& path, std::string& bytes)
 {
     bytes.clear();
-    int fd = ::open(path.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(FileNameBytes(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -179,7 +180,7 @@ TextReadResult ReadTextLines(const wxString& path, std::vector<TextLine>& lines)
 {
     lines.clear();
     struct stat st;
-    if (::stat(path.utf8_str().data(), &st) != 0)
+    if (::stat(FileNameBytes(path).c_str(), &st) != 0)
         return TextReadResult::Missing;
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
@@ -205,7 +206,7 @@ bool WriteTextLines(const wxString& path, const std::vector<TextLine>& lines)
         }
     }
 
-    const std::string target = path.utf8_str().data();
+    const std::string target = FileNameBytes(path);
     // Keep the permissions of the file being replaced; a new file gets what creating it would.
     mode_t mode;
     struct stat st;

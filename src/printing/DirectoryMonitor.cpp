@@ -17,6 +17,7 @@
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/FileWriting.h"
 #include "core/Utf8.h"
@@ -84,7 +85,7 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
                                             int& status, wxString* message)
 {
     const wxString dir = WithSlash(directory);
-    DIR* handle = directory.empty() ? nullptr : ::opendir(Utf8(dir).c_str());
+    DIR* handle = directory.empty() ? nullptr : ::opendir(FileNameBytes(dir).c_str());
     if (!handle) {
         status = -1;
         if (message)
@@ -109,14 +110,12 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
     std::map<wxString, FileStamp> now;
     wxString found;
     for (const std::string& name : names) {
-        const wxString wname = wxString::FromUTF8(name.data(), name.size());
-        if (wname.empty())
-            continue;  // not a UTF-8 name: it cannot be handed on as a document name
+        const wxString wname = FileNameFromBytes(name);
         if (!HasMonitoredExtension(wname, extensions))
             continue;
         const wxString path = dir + wname;
         struct stat st;
-        if (::stat(Utf8(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::stat(FileNameBytes(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
         FileStamp stamp;
         stamp.size = st.st_size;
@@ -144,18 +143,18 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
 bool DirectoryMonitor::DisposeOfPrintedFile(const wxString& path, const wxString& targetDirectory,
                                             bool move)
 {
-    const std::string source = Utf8(path);
+    const std::string source = FileNameBytes(path);
     if (move) {
         // Moved into the folder it came from, the file would arrive again as a new one (or stay
         // as it is) and be printed at every look: it stays where it is, as a failed move.
         const wxString folder = path.BeforeLast('/');
         struct stat from {}, to {};
-        if (::stat(Utf8(folder.empty() ? wxString("/") : folder).c_str(), &from) == 0 &&
-            ::stat(Utf8(targetDirectory).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        if (::stat(FileNameBytes(folder.empty() ? wxString("/") : folder).c_str(), &from) == 0 &&
+            ::stat(FileNameBytes(targetDirectory).c_str(), &to) == 0 && from.st_dev == to.st_dev &&
             from.st_ino == to.st_ino)
             return false;
         const wxString target = WithSlash(targetDirectory) + path.AfterLast('/').Lower();
-        const std::string dest = Utf8(target);
+        const std::string dest = FileNameBytes(target);
         if (::rename(source.c_str(), dest.c_str()) == 0)
             return true;
         // Another file system (or a rename refused): copy, then delete the original.

@@ -8,6 +8,7 @@
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/LaunchState.h"
 #include "core/RunPolicy.h"
@@ -60,10 +61,18 @@ bool FileListPrinter::ReadListFile(const wxString& path, std::deque<wxString>& e
     if (!ReadFileBytes(path, bytes))
         return false;
     wxString text;
-    const bool decoded = DecodeText(bytes, text);
+    if (!DecodeText(bytes, text)) {
+        // Without a byte-order mark of UTF-16 or UTF-32 the lines are file names as the file
+        // system gives them, which need not be UTF-8.
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        const bool wide = bytes.size() >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF) ||
+                                                (p[0] == 0 && p[1] == 0));
+        if (wide)
+            return false;
+        const size_t bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        text = FileNameFromBytes(bytes.data() + bom, bytes.size() - bom);
+    }
     std::string().swap(bytes);
-    if (!decoded)
-        return false;
     ParseList(text, entries);
     return true;
 }

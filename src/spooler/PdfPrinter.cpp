@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/ErrorCodes.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/FileWriting.h"
 #include "core/LocalePaper.h"
@@ -93,7 +94,7 @@ wxString Sanitised(const wxString& name)
         out.RemoveLast();
     out.Trim(true).Trim(false);
     // File names are limited to 255 bytes: keep room for " (NNN).pdf".
-    while (std::strlen(out.utf8_str().data()) > 200)
+    while (FileNameBytes(out).size() > 200)
         out.RemoveLast();
     return out;
 }
@@ -186,7 +187,7 @@ int PdfPrinter::Submit(const JobTicket& ticket, const wxString& pdfPath, int& er
     };
 
     const wxString dir = outputDir_.empty() ? wxString(".") : outputDir_;
-    const int dirFd = ::open(dir.utf8_str().data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(FileNameBytes(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return fail(ErrPdfWrite, "cannot open the folder " + dir + ": " + ErrnoText(errno));
     struct Closer {
@@ -194,7 +195,7 @@ int PdfPrinter::Submit(const JobTicket& ticket, const wxString& pdfPath, int& er
         ~Closer() { if (fd >= 0) ::close(fd); }
     } dirCloser{dirFd};
 
-    const int in = ::open(pdfPath.utf8_str().data(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(FileNameBytes(pdfPath).c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return fail(ErrPrintFailed, "cannot read " + pdfPath + ": " + ErrnoText(errno));
     Closer inCloser{in};
@@ -244,7 +245,7 @@ int PdfPrinter::Submit(const JobTicket& ticket, const wxString& pdfPath, int& er
     const wxString base = BaseFileName(ticket);
     for (int n = 1; n < 10000; ++n) {
         const wxString candidate = n == 1 ? base + ".pdf" : wxString::Format("%s (%d).pdf", base, n);
-        const std::string target(candidate.utf8_str().data());
+        const std::string target = FileNameBytes(candidate);
         int rc = ::renameat2(dirFd, tmpName.c_str(), dirFd, target.c_str(), RENAME_NOREPLACE);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without no-replace renames: a hard link never replaces either.

@@ -7,6 +7,7 @@
 
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNameBytes.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -94,6 +95,82 @@ TEST_F(ErrorLogTest, UndecodableLogLosesTheLineAndStaysAsItWas)
     WriteBytes(log, latin1);
     ErrorLog::Append("lost", 3);
     EXPECT_EQ(ReadBytes(log), latin1);
+}
+
+TEST_F(ErrorLogTest, MessagesCannotForgeLinesOrShowRawBytes)
+{
+    struct Case {
+        const char* what;
+        wxString message;
+        const char* logged;
+    } cases[] = {
+        {"line feed", "Cannot find file: /in/x\n#0  01/01/99-00:00:00  FAKE ENTRY.html",
+         "Cannot find file: /in/x\\x0A#0  01/01/99-00:00:00  FAKE ENTRY.html"},
+        {"carriage return and tab", "a\r\tb", "a\\x0D\\x09b"},
+        {"escape, DEL, C1", wxString::FromUTF8("\x1B[2J\x7F\xC2\x85"), "\\x1B[2J\\x7F\\x85"},
+        {"line separator", wxString::FromUTF8("a\xE2\x80\xA8" "b"), "a\\u2028b"},
+        {"raw byte of a file name", FileNameFromBytes(std::string("Cannot find file: caf\xE9.html")),
+         "Cannot find file: caf\\xE9.html"},
+        {"UTF-8 stays", wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87"), "r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87"},
+    };
+    for (const Case& k : cases) {
+        ::unlink(log.c_str());
+        ErrorLog::Append(k.message, 2);
+        const std::string text = ReadBytes(log);
+        EXPECT_EQ(Lines(text), 1u) << k.what;
+        const size_t start = text.find("  ", 4) + 2;
+        EXPECT_EQ(text.substr(start), std::string(k.logged) + "\r\n") << k.what;
+    }
+}
+
+TEST_F(ErrorLogTest, LongMessagesAreCutToFourKilobytes)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    for (size_t length : {size_t(4000), size_t(4100), size_t(10 * 1024 * 1024)}) {
+        ::unlink(log.c_str());
+        ErrorLog::Append(wxString('x', length), 2);
+        const std::string text = ReadBytes(log);
+        ASSERT_EQ(Lines(text), 1u);
+        const std::string line = text.substr(0, text.size() - 2);
+        if (length == 4000) {
+            EXPECT_EQ(line.substr(line.size() - 4000), std::string(4000, 'x'));
+        } else {
+            EXPECT_EQ(line.size(), ErrorLog::kMaxLineBytes) << length;
+            EXPECT_EQ(line.substr(line.size() - 3), ellipsis);
+        }
+    }
+    // A cut never splits a character or an escape.
+    const wxString wide = wxString::FromUTF8("\xE6\x96\x87") + wxString('\n', 1);
+    wxString mixed;
+    for (int i = 0; i < 2000; ++i)
+        mixed += wide;
+    const wxString line = ErrorLog::FormatLine(2, "12/31/26-10:00:00", mixed);
+    const wxScopedCharBuffer utf8 = line.utf8_str();
+    EXPECT_LE(utf8.length(), ErrorLog::kMaxLineBytes);
+    EXPECT_TRUE(line.EndsWith(wxString::FromUTF8("\\x0A\xE2\x80\xA6")) || line.EndsWith(wxString::FromUTF8("\xE6\x96\x87\xE2\x80\xA6")))
+        << utf8.data();
+}
+
+TEST_F(ErrorLogTest, TrimsByteSizeToOneMegabyte)
+{
+    // An old log of few but huge lines: the oldest go until the new line fits in 1 MiB.
+    std::string old;
+    for (int i = 0; i < 5; ++i)
+        old += std::string(300 * 1024, char('a' + i)) + "\r\n";
+    WriteBytes(log, old);
+    ErrorLog::Append("new", 2);
+    std::string text = ReadBytes(log);
+    EXPECT_LE(text.size(), 1024u * 1024u);
+    EXPECT_EQ(Lines(text), 4u);
+    EXPECT_EQ(text[0], 'c');
+    EXPECT_NE(text.find("  new\r\n"), std::string::npos);
+
+    // One line larger than the limit goes as a whole.
+    WriteBytes(log, std::string(2 * 1024 * 1024, 'z') + "\r\n");
+    ErrorLog::Append("after", 2);
+    text = ReadBytes(log);
+    EXPECT_EQ(Lines(text), 1u);
+    EXPECT_EQ(text.rfind("#2  ", 0), 0u);
 }
 
 TEST_F(ErrorLogTest, UnwritableProgramDirectoryFallsBackToTheStateDirectory)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/FileNameBytes.h"
 #include "driver_rig.h"
 #include "printing/FileListPrinter.h"
 
@@ -53,7 +54,7 @@ TEST(FileListReadTest, ByteOrderMarksAndStrictUtf8)
         {"utf-32le bom",
          std::string("\xFF\xFE\0\0/\0\0\0d\0\0\0/\0\0\0\xE9\0\0\0t\0\0\0\xE9\0\0\0.\0\0\0h\0\0\0t\0\0\0m\0\0\0l\0\0\0", 48),
          true},
-        {"latin-1 without bom", "/d/\xE9t\xE9.html\r\n", false},
+        {"utf-16 of an odd length", std::string("\xFF\xFE/\0d", 5), false},
     };
     for (const Case& c : cases) {
         WriteBytes(path, c.bytes);
@@ -62,6 +63,20 @@ TEST(FileListReadTest, ByteOrderMarksAndStrictUtf8)
         EXPECT_EQ(ok, c.ok) << c.what;
         if (c.ok)
             EXPECT_EQ(entries, std::deque<wxString>{e}) << c.what;
+    }
+}
+
+TEST(FileListReadTest, NamesThatAreNotUtf8AreKeptAsTheirBytes)
+{
+    TempDir dir;
+    const std::string path = dir / "list.lis";
+    for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+        WriteBytes(path, bom + "/d/\xE9t\xE9.html\r\n/d/r\xC3\xA9sum\xC3\xA9.html\n");
+        std::deque<wxString> entries;
+        ASSERT_TRUE(FileListPrinter::ReadListFile(wxString::FromUTF8(path), entries));
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(FileNameBytes(entries[0]), "/d/\xE9t\xE9.html");
+        EXPECT_EQ(entries[1], wxString::FromUTF8("/d/r\xC3\xA9sum\xC3\xA9.html"));
     }
 }
 
@@ -111,7 +126,7 @@ TEST_F(FileListTest, StartUpMessages)
         const char* tail;
     } cases[] = {
         {"missing", nullptr, "\nDoes not exist!"},
-        {"undecodable", "/a/\xE9t\xE9.html\n", "\ncould not be opened!"},
+        {"undecodable", "\xFF\xFE/", "\ncould not be opened!"},  // UTF-16 of an odd length
         {"blank lines only", "  \r\n\t\r\n\r\n", "\nis empty!"},
     };
     for (const Case& k : cases) {

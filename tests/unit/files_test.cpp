@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/FileWriting.h"
 #include "support/TempDir.h"
@@ -50,16 +51,19 @@ TEST(PathHelpers, PercentDecode)
         {"%zz%41", true, "%zzA"},
         {"plain", true, "plain"},
         {"", true, ""},
-        {"%ff%fe", false, nullptr},  // not UTF-8
+        {"caf%e9%ff%fe", true, "caf\xE9\xFF\xFE"},  // not UTF-8: a file name's own bytes
         {"a%00b", false, nullptr},   // a zero byte would cut the name
     };
     for (const Case& c : cases) {
         wxString decoded = "untouched";
         EXPECT_EQ(PercentDecode(c.text, decoded), c.ok) << c.text;
-        EXPECT_EQ(decoded, c.ok ? wxString::FromUTF8(c.decoded) : wxString("untouched")) << c.text;
+        if (c.ok)
+            EXPECT_EQ(FileNameBytes(decoded), c.decoded) << c.text;
+        else
+            EXPECT_EQ(decoded, "untouched") << c.text;
     }
     EXPECT_EQ(FileUrlToPath("file:///a/b%20c%3F"), "/a/b c?");
-    EXPECT_EQ(FileUrlToPath("file:///a/%ff"), "");
+    EXPECT_EQ(FileNameBytes(FileUrlToPath("file:///a/%ff")), "/a/\xFF");
 }
 
 std::vector<std::string> Names(const std::string& dir)

@@ -1,6 +1,7 @@
 // The program's entry point: the decisions that must come before the toolkit starts GTK (the
 // command line's --help and --version, the run mode, a display for a silent run), then wx.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -16,17 +17,14 @@
 #include "app/gui/PrivateDisplay.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNameBytes.h"
 #include "core/LaunchState.h"
 
 namespace {
 
-wxString Word(const char* arg)
-{
-    wxString word = wxString::FromUTF8(arg);
-    if (word.empty() && *arg)
-        word = wxString(arg, wxConvISO8859_1);
-    return word;
-}
+// A word of the command line as the bytes it holds: a document name that is not UTF-8 still
+// names its file.
+wxString Word(const char* arg) { return FileNameFromBytes(arg, std::strlen(arg)); }
 
 // A command line that cannot be read: why, the usage line and where to learn more on standard
 // error, a line in the error log, status 31.
