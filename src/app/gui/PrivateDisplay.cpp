@@ -18,6 +18,8 @@
 
 #include <X11/Xlib.h>
 
+#include "core/PrivateFolders.h"
+
 namespace {
 
 std::string Env(const char* name)
@@ -141,12 +143,7 @@ bool WriteAuthority(const std::string& path)
     return close(fd) == 0 && ok;
 }
 
-void RemoveTree(const std::string& dir)
-{
-    if (!dir.empty())
-        nftw(dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
-             FTW_DEPTH | FTW_PHYS);
-}
+void RemoveTree(const std::string& dir) { PrivateFolders::Remove(dir); }
 
 }  // namespace
 
@@ -163,6 +160,7 @@ bool PrivateDisplay::Start(const std::string& xvfb, std::string& reason)
         return false;
     }
     authDir_ = templ;
+    PrivateFolders::Add(authDir_);
     const std::string authority = authDir_ + "/Xauthority";
     if (!WriteAuthority(authority)) {
         reason = "cannot write the display's authority file";

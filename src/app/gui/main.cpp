@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include <glib-unix.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/toplevel.h>
 
 #include "app/CommandLine.h"
 #include "app/CommandOptions.h"
@@ -19,6 +21,8 @@
 #include "core/ErrorLog.h"
 #include "core/FileNameBytes.h"
 #include "core/LaunchState.h"
+#include "core/PrivateFolders.h"
+#include "core/SignalWatch.h"
 
 namespace {
 
@@ -70,6 +74,41 @@ void PrepareSilentEnvironment()
     }
 }
 
+// A single-file or list run ended by SIGTERM, SIGINT or SIGHUP: a job already at the spooler
+// stays there, the one in flight goes with the process; the private folders are removed, one
+// line says what was interrupted, and the status is that of a process the signal killed.
+[[noreturn]] void EndInterrupted(int signo, PrivateDisplay& display)
+{
+    const wxString line = ErrorText(ErrInterrupted) + ": " + MyApp::Launch().CurrentDocumentName;
+    ErrorLog::Append(line, ErrInterrupted);
+    PrivateFolders::RemoveAll();
+    display.Release();
+    std::fflush(nullptr);
+    _exit(128 + signo);
+}
+
+// The window: a signal closes it as File > Exit would.
+void CloseWindow(int)
+{
+    if (!wxTheApp)
+        return;
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+        top->Close(true);
+    else
+        wxTheApp->ExitMainLoop();
+}
+
+// Signals reach their handler through the main loop, nested loops (a dialog) included.
+void WatchSignals()
+{
+    if (!SignalWatch::Install())
+        return;
+    g_unix_fd_add(SignalWatch::Fd(), G_IO_IN, [](gint, GIOCondition, gpointer) -> gboolean {
+        SignalWatch::DispatchPending();
+        return G_SOURCE_CONTINUE;
+    }, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +150,12 @@ int main(int argc, char** argv)
         PrepareSilentEnvironment();
 
     PrivateDisplay display;
+    WatchSignals();
+    const RunMode mode = MyApp::Launch().Mode;
+    if (mode == RunMode::SingleFile || mode == RunMode::FileList)
+        SignalWatch::SetHandler([&display](int signo) { EndInterrupted(signo, display); });
+    else
+        SignalWatch::SetHandler(CloseWindow);
     if (!PrivateDisplay::CurrentDisplayUsable()) {
         if (!MyApp::Launch().Silent)
             return NoDisplay("the window cannot be shown without a display (DISPLAY is not usable)");
