@@ -31,6 +31,8 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOX_FUZZ=ON -
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc | awk '{print ($1 > 4) ? 4 : $1}')" --target "${targets[@]/#/fuzz_}"
 
+# The readers that take a path read a file rewritten for every input: keep it in memory.
+[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
@@ -44,7 +46,7 @@ for t in "${targets[@]}"; do
   [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs")
   echo "fuzz: $t (${runs:-${seconds} s}, $jobs worker(s))"
   if ! (cd "$build" && "./tests/fuzz/fuzz_$t" "${limit[@]}" "${parallel[@]}" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$work" 2>&1 | tail -n 25); then
+        -close_fd_mask=3 -print_final_stats=1 "$work" 2>&1 | tail -n 25); then
     status=1
   fi
 done

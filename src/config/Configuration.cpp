@@ -97,8 +97,9 @@ bool LoadConfiguration(PrintSetup& s, const wxString& path, UserInterface& ui)
 
 bool LoadLayeredConfiguration(PrintSetup& s, const wxString& systemPath, const wxString& userPath, UserInterface& ui)
 {
-    const IniFile system(systemPath, ui);
-    const IniFile user(userPath, ui);
+    // Each file is read once for all keys.
+    const IniSnapshot system(systemPath);
+    const IniSnapshot user(userPath);
     for (const Setting& setting : Settings()) {
         wxString systemText = setting.defaultText;
         if (!systemPath.empty())

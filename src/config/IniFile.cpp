@@ -19,14 +19,22 @@ void IniFile::ReportFailure(const wxString& message) const
 
 bool IniFile::ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const
 {
+    return IniSnapshot(path_).ReadValue(key, defaultValue, value);
+}
+
+IniSnapshot::IniSnapshot(const wxString& path)
+{
+    if (ReadTextLines(path, lines_) != TextReadResult::Ok)
+        lines_.clear();  // unreadable or undecodable: every value is its default
+}
+
+bool IniSnapshot::ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const
+{
     value = defaultValue;
     const wxString keyLine = "[" + key + "]";
-    std::vector<TextLine> lines;
-    if (ReadTextLines(path_, lines) != TextReadResult::Ok)
-        return false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].text == keyLine) {
-            value = i + 1 < lines.size() ? lines[i + 1].text : wxString();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].text == keyLine) {
+            value = i + 1 < lines_.size() ? lines_[i + 1].text : wxString();
             return true;
         }
     }

@@ -1,5 +1,9 @@
 #pragma once
+#include <vector>
+
 #include <wx/string.h>
+
+#include "core/TextFile.h"
 
 class UserInterface;
 
@@ -24,4 +28,15 @@ private:
 
     wxString path_;
     UserInterface& ui_;
+};
+
+// The configuration file as read once, for reading many values (a whole configuration) without
+// reading the file again for each; the same rules as IniFile::ReadValue.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const wxString& path);
+    bool ReadValue(const wxString& key, const wxString& defaultValue, wxString& value) const;
+
+private:
+    std::vector<TextLine> lines_;
 };
