@@ -428,9 +428,9 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
                                      {"Tray 1", "Tray 2"}, 1, 1);
     laser.settings.copies = 1;
     laser.caps.maxCopies = 99;
+    const DeviceSettings before = laser.settings;  // adding a printer moves the list's elements
     server->AddPrinter("Office", {{"A4", 210, 297}}, {}, 0, 0);
     server->SetDefault("Office");
-    const DeviceSettings before = laser.settings;
     CompositeSpooler composite{std::unique_ptr<Spooler>(server)};
     PrinterCatalogue catalogue{composite};
     PrinterPreparation preparation{composite, catalogue};
