@@ -1,5 +1,6 @@
 #include "core/ErrorLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -95,23 +96,34 @@ bool ErrorLog::EchoesToStandardError() { return g_echo; }
 
 wxString ErrorLog::FormatLine(int code, const wxString& timestamp, const wxString& message)
 {
-    wxString head;
-    head << "#" << code << "  " << timestamp << "  ";
+    wxString line;
+    line << "#" << code << "  " << timestamp << "  ";
     // Escaped character by character, so that a cut never splits an escape.
     const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
-    const size_t room = kMaxLineBytes - ellipsis.utf8_str().length();
-    wxString line = head;
-    size_t bytes = head.utf8_str().length();
+    const size_t room = kMaxLineBytes - 3;  // the ellipsis is 3 bytes of UTF-8
+    size_t bytes = line.utf8_str().length();
     size_t keep = line.length();  // where the cut goes when one has to come
+    line.reserve(line.length() + std::min(message.length(), kMaxLineBytes));
     for (wxUniChar c : message) {
-        const wxString piece = EscapedForDisplay(wxString(c));
-        const size_t pieceBytes = piece.utf8_str().length();
+        const wxUint32 cp = c.GetValue();
+        wxString escaped;
+        size_t pieceBytes;
+        if (cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0) && cp != 0x2028 && cp != 0x2029 &&
+            !IsRawByteCodePoint(c))
+            pieceBytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        else {
+            escaped = EscapedForDisplay(wxString(c));
+            pieceBytes = escaped.length();  // ASCII
+        }
         if (bytes + pieceBytes > kMaxLineBytes)
             return line.Left(keep) + ellipsis;
-        if (bytes + pieceBytes <= room)
-            keep = line.length() + piece.length();
-        line += piece;
+        if (escaped.empty())
+            line += c;
+        else
+            line += escaped;
         bytes += pieceBytes;
+        if (bytes <= room)
+            keep = line.length();
     }
     return line;
 }
