@@ -12,6 +12,7 @@
 #include "app/DataFiles.h"
 #include "app/Translations.h"
 #include "app/gui/PrivateDisplay.h"
+#include "app/gui/RunEnd.h"
 #include "browser/BrowserEngine.h"
 #include "config/ConfigCheck.h"
 #include "config/Configuration.h"
@@ -219,6 +220,12 @@ int MyApp::OnRun()
     // its main loop ended may still hold some.
     BrowserEngine::ForgetPrintFilesNow();
     return LastErrorCode;
+}
+
+void MyApp::ExitMainLoop()
+{
+    RunEnd::ArmAfterExitRequest();
+    wxApp::ExitMainLoop();
 }
 
 int MyApp::OnExit()

@@ -22,6 +22,8 @@ public:
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
+    // Also bounds the time the end may take (RunEnd).
+    void ExitMainLoop() override;
 
     // The one launch state and settings record of the process.
     static LaunchState& Launch();

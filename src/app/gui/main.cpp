@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,11 +18,11 @@
 #include "app/Translations.h"
 #include "app/gui/MyApp.h"
 #include "app/gui/PrivateDisplay.h"
+#include "app/gui/RunEnd.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
 #include "core/FileNameBytes.h"
 #include "core/LaunchState.h"
-#include "core/PrivateFolders.h"
 #include "core/SignalWatch.h"
 
 namespace {
@@ -77,14 +78,11 @@ void PrepareSilentEnvironment()
 // A single-file or list run ended by SIGTERM, SIGINT or SIGHUP: a job already at the spooler
 // stays there, the one in flight goes with the process; the private folders are removed, one
 // line says what was interrupted, and the status is that of a process the signal killed.
-[[noreturn]] void EndInterrupted(int signo, PrivateDisplay& display)
+[[noreturn]] void EndInterrupted(int signo)
 {
     const wxString line = ErrorText(ErrInterrupted) + ": " + MyApp::Launch().CurrentDocumentName;
     ErrorLog::Append(line, ErrInterrupted);
-    PrivateFolders::RemoveAll();
-    display.Release();
-    std::fflush(nullptr);
-    _exit(128 + signo);
+    RunEnd::Now(128 + signo);
 }
 
 // The window: a signal closes it as File > Exit would.
@@ -149,11 +147,16 @@ int main(int argc, char** argv)
     if (MyApp::Launch().Silent)
         PrepareSilentEnvironment();
 
+    // A crashing engine process never leaves a core file in the caller's folder.
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+
     PrivateDisplay display;
+    RunEnd::SetPrivateDisplay(&display);
     WatchSignals();
     const RunMode mode = MyApp::Launch().Mode;
     if (mode == RunMode::SingleFile || mode == RunMode::FileList)
-        SignalWatch::SetHandler([&display](int signo) { EndInterrupted(signo, display); });
+        SignalWatch::SetHandler(EndInterrupted);
     else
         SignalWatch::SetHandler(CloseWindow);
     if (!PrivateDisplay::CurrentDisplayUsable()) {
