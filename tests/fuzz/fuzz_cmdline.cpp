@@ -1,10 +1,11 @@
 // The command line: words separated by NUL bytes, taken as main() takes them (bytes, not
-// necessarily UTF-8), parsed and turned into a run mode.
+// necessarily UTF-8), the options parsed and applied, and turned into a run mode.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/CommandOptions.h"
 #include "config/PrintSetup.h"
 #include "core/FileNameBytes.h"
 #include "core/LaunchState.h"
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LaunchState launch;
     PrintSetup setup;
+    const CommandOptions options = ParseOptions(words);
+    ApplyCommandLine(options, launch, setup);
     ParseCommandLine(words, launch, setup);
     (void)FindProgramDirectory(words.size() > 1 ? words[1] : wxString(), "/tmp");
     (void)DefaultConfigFilePath(words.back());
