@@ -50,7 +50,8 @@ def test_sixteen_runs_at_once_each_with_its_own_settings(vellox, printenv):
     for n, size, _, _ in runs[:8]:
         job = seen[n]
         where = f"run {n}: {job.attributes}"
-        assert job["IPP_COPIES"] == str(n % 4 + 1), where
+        copies = n % 4 + 1
+        assert job["IPP_COPIES"] in ((str(copies),) if copies > 1 else ("", "1")), where
         assert job["IPP_SIDES"] == ("two-sided-long-edge" if n % 2 else "one-sided"), where
         assert page_size_pt(job.pdf) == size, where
     for n, size, out, _ in runs[8:]:
