@@ -13,7 +13,9 @@
 #include <wx/log.h>
 
 #include "browser/EngineFonts.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
+#include "core/PrivateFolders.h"
 #include "printing/PrintPipeline.h"
 
 namespace {
@@ -35,11 +37,12 @@ EngineState& State()
 bool IsOwnPrivateDirectory(const wxString& path)
 {
     struct stat st;
-    if (lstat(path.fn_str(), &st) != 0)
+    const std::string bytes = FileNameBytes(path);
+    if (lstat(bytes.c_str(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
-    if ((st.st_mode & 077) != 0 && chmod(path.fn_str(), 0700) != 0)
+    if ((st.st_mode & 077) != 0 && chmod(bytes.c_str(), 0700) != 0)
         return false;
     return true;
 }
@@ -69,17 +72,22 @@ wxString BrowserEngine::ChooseProfileDirectory(const wxString& tmpDir)
     wxString base = tmpDir.empty() ? wxString(".") : tmpDir;
     if (base.Last() != '/')
         base += '/';
-    const wxString fixed = base + "kwkh01.tmp";
     // mkdir creates with 0700 (umask can only narrow it); an existing name must be our own real
-    // directory, never a link or someone else's folder.
-    if (mkdir(fixed.fn_str(), 0700) == 0 || errno == EEXIST) {
-        if (IsOwnPrivateDirectory(fixed))
-            return fixed;
+    // directory, never a link or someone else's folder. When the documented name is taken, the
+    // user's own name beside it serves this and every later run of the same user.
+    const wxString names[] = {base + "kwkh01.tmp", base + wxString::Format("kwkh01-%lu.tmp", (unsigned long)geteuid())};
+    for (const wxString& name : names) {
+        if (mkdir(FileNameBytes(name).c_str(), 0700) == 0 || errno == EEXIST) {
+            if (IsOwnPrivateDirectory(name))
+                return name;
+        }
     }
-    wxCharBuffer templ = (base + "kwkh01.XXXXXX").fn_str();
-    if (mkdtemp(templ.data()))
-        return wxString(templ.data(), wxConvFile);
-    return wxString();
+    // Both taken: a folder of this run alone, removed when the run ends.
+    std::string templ = FileNameBytes(base + "kwkh01.XXXXXX");
+    if (!mkdtemp(templ.data()))
+        return wxString();
+    PrivateFolders::Add(templ);
+    return FileNameFromBytes(templ);
 }
 
 void BrowserEngine::SetProfileDirectory(const wxString& path)

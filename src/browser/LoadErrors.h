@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "core/ErrorCodes.h"
+#include "core/FileNameBytes.h"
 
 // A failure as WebKit reports it through load-failed (or a sub-resource's failed signal).
 struct LoadFailure {
@@ -200,7 +201,7 @@ inline wxString LoadTargetToUri(const wxString& target, const wxString& cwd)
             dir += '/';
         path = dir + path;
     }
-    const wxScopedCharBuffer utf8 = path.utf8_str();
+    const std::string utf8 = FileNameBytes(path);  // the file system's bytes, UTF-8 or not
     wxString uri = "file://";
     static const char hex[] = "0123456789ABCDEF";
     for (size_t i = 0; i < utf8.length(); ++i) {

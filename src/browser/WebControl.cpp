@@ -22,6 +22,7 @@
 using namespace webcontrol;
 
 wxDEFINE_EVENT(wxEVT_WEB_STATUSTEXT, wxWebEvent);
+wxDEFINE_EVENT(wxEVT_WEB_PRINTREQUESTED, wxWebEvent);
 wxDEFINE_EVENT(wxEVT_WEB_STATUSCHANGE, wxWebEvent);
 wxDEFINE_EVENT(wxEVT_WEB_STATECHANGE, wxWebEvent);
 wxDEFINE_EVENT(wxEVT_WEB_LOCATIONCHANGE, wxWebEvent);
@@ -252,6 +253,14 @@ void wxWebControl::StopLoading()
         // A page whose scripts never return does not stop; its process is ended instead.
         m_impl->stopGuard = g_timeout_add(1500, &Impl::StopGuardFired, m_impl.get());
     }
+}
+
+void wxWebControl::EndEngineProcess()
+{
+    if (!m_view)
+        return;
+    m_impl->stopped = m_impl->stopped || m_impl->loading;
+    webkit_web_view_terminate_web_process(m_view);
 }
 
 bool wxWebControl::IsLoading() const

@@ -104,6 +104,7 @@ wxDECLARE_EVENT(wxEVT_WEB_SHOWCONTEXTMENU, wxWebEvent);    // href under the mou
 wxDECLARE_EVENT(wxEVT_WEB_INITDOWNLOAD, wxWebEvent);       // suggested name; answer action/target
 wxDECLARE_EVENT(wxEVT_WEB_SHOULDHANDLECONTENT, wxWebEvent);// content type; answer should-handle
 wxDECLARE_EVENT(wxEVT_WEB_DOMCONTENTLOADED, wxWebEvent);   // the document's DOM content has loaded
+wxDECLARE_EVENT(wxEVT_WEB_PRINTREQUESTED, wxWebEvent);     // the page asked to be printed (window.print())
 
 typedef void (wxEvtHandler::*wxWebEventFunction)(wxWebEvent&);
 #define wxWebEventHandler(func) wxEVENT_HANDLER_CAST(wxWebEventFunction, func)
@@ -158,6 +159,7 @@ public:
     bool Reload();
     // Ends all loading, also of a page whose scripts no longer answer.
     void StopLoading() override;
+    void EndEngineProcess() override;
     bool IsLoading() const;
     // How the last load ended (valid at its wxWEB_STATE_STOP state change): true when it failed or
     // was stopped; the failure's ErrorCode, 0 for a stopped load.

@@ -168,6 +168,19 @@ gboolean script_dialog_cb(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
     return TRUE;
 }
 
+// window.print(): never the toolkit's print dialog (on a display nobody may see). The frame hears
+// of the request and decides: the window's own Print command, or nothing in a run that prints
+// the document anyway.
+gboolean print_requested_cb(WebKitWebView*, WebKitPrintOperation*, gpointer data)
+{
+    wxWebControl* self = ImplOf(data)->self;
+    // After the signal, not inside the engine's handler.
+    auto* ev = new wxWebEvent(wxEVT_WEB_PRINTREQUESTED, self->GetId());
+    ev->SetEventObject(self);
+    self->GetEventHandler()->QueueEvent(ev);
+    return TRUE;
+}
+
 gboolean permission_request_cb(WebKitWebView*, WebKitPermissionRequest* request, gpointer)
 {
     webkit_permission_request_deny(request);
@@ -198,6 +211,7 @@ void wxWebControl::Impl::ConnectSignals()
     g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(view, "create", G_CALLBACK(create_cb), this);
     g_signal_connect(view, "script-dialog", G_CALLBACK(script_dialog_cb), nullptr);
+    g_signal_connect(view, "print", G_CALLBACK(print_requested_cb), this);
     g_signal_connect(view, "permission-request", G_CALLBACK(permission_request_cb), nullptr);
 
     downloadHandler =

@@ -12,6 +12,7 @@
 
 #include "browser/BrowserEngine.h"
 #include "core/ErrorCodes.h"
+#include "core/FileNameBytes.h"
 #include "printing/gui/PdfPages.h"
 
 using namespace webcontrol;
@@ -50,7 +51,7 @@ wxString DocumentNameOf(const wxString& uri)
         g_uri_unref(u);
         char* unescaped = g_uri_unescape_string(path.utf8_str(), nullptr);
         if (unescaped) {
-            path = FromUtf8(unescaped);
+            path = FileNameFromBytes(unescaped, std::strlen(unescaped));  // need not be UTF-8
             g_free(unescaped);
         }
     }

@@ -31,6 +31,9 @@ public:
     // Starts loading a plain path, a relative path or a URI; returns at once.
     virtual void LoadUri(const wxString& uri) = 0;
     virtual void StopLoading() = 0;
+    // Ends the engine process of the page (one that no longer answers: a script that never
+    // returns, a print that never ends); the next load starts a new one.
+    virtual void EndEngineProcess() {}
 
     // Replaces the text of the document's TITLE element (the first one met in a depth-first walk
     // of each sibling list; an empty TITLE is left alone) with the given name.

@@ -5,6 +5,7 @@
 
 #include <wx/utils.h>
 #include "core/FileNameBytes.h"
+#include "core/PrivateFolders.h"
 
 bool HasSuffixNoCase(const wxString& name, const wxString& suffix)
 {
@@ -121,10 +122,11 @@ wxString MakePrivateFolder(const wxString& prefix)
     wxString base = TemporaryDirectory();
     if (base.empty() || base.Last() != '/')
         base += '/';
-    wxCharBuffer templ = (base + prefix + "XXXXXX").fn_str();
+    std::string templ = FileNameBytes(base + prefix + "XXXXXX");
     if (!mkdtemp(templ.data()))
         return wxString();
-    return wxString(templ.data(), wxConvFile);
+    PrivateFolders::Add(templ);
+    return FileNameFromBytes(templ);
 }
 
 wxString AbsolutePath(const wxString& path)

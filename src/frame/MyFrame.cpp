@@ -129,6 +129,7 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_WEB_INITDOWNLOAD(ID_WEB_CONTROL, MyFrame::OnInitDownload)
     EVT_WEB_SHOULDHANDLECONTENT(ID_WEB_CONTROL, MyFrame::OnShouldHandleContent)
     EVT_WEB_DOMCONTENTLOADED(ID_WEB_CONTROL, MyFrame::OnDomContentLoaded)
+    wx__DECLARE_EVT1(wxEVT_WEB_PRINTREQUESTED, ID_WEB_CONTROL, wxCommandEventHandler(MyFrame::OnPagePrintRequest))
 
     EVT_TIMER(FileListTimerId, MyFrame::OnRunTimer)
     EVT_TIMER(MonitorTimerId, MyFrame::OnRunTimer)
@@ -305,6 +306,14 @@ void MyFrame::OnPrintingSetup(wxCommandEvent&)
 }
 
 void MyFrame::OnPrint(wxCommandEvent&) { run_->PrintCommand(); }
+
+// The page's own window.print(): in the window our Print command; a run that prints its
+// documents anyway prints nothing more.
+void MyFrame::OnPagePrintRequest(wxCommandEvent& event)
+{
+    if (launch_.Mode == RunMode::Browse && !closing_)
+        OnPrint(event);
+}
 
 void MyFrame::OnExit(wxCommandEvent&) { Close(true); }
 

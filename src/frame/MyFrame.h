@@ -138,6 +138,7 @@ private:
     void OnOpenErrorLog(wxCommandEvent& event);
     void OnPrintingSetup(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
+    void OnPagePrintRequest(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);

@@ -434,6 +434,9 @@ bool PrintJobDriver::CheckJobTimeout()
         browser_.StopLoading();
     if (wasPrinting)
         printer_.CancelPrinting();
+    // Whatever the page is still doing (a busy script, a print that never ends) ends with it.
+    if (wasLoading || wasPrinting)
+        browser_.EndEngineProcess();
 
     const bool logged = ReportJobFailure(ErrTimedOut, document);
     if (job && Job(job).state == JobState::Failed)

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include <wx/datetime.h>
-#include <wx/dir.h>
 #include <wx/filename.h>
 
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
+#include "core/PrivateFolders.h"
 #include "printing/PageSettings.h"
 #include "printing/PrinterPreparation.h"
 
@@ -37,7 +38,7 @@ PrintPipeline::~PrintPipeline()
     for (const auto& job : jobs) {
         renderer_.CancelRender(job->renderId);
         if (!job->folder.empty())
-            wxDir::Remove(job->folder, wxPATH_RMDIR_RECURSIVE);
+            PrivateFolders::Remove(FileNameBytes(job->folder));
         spooler_.EndLocalJob();
     }
 }
@@ -198,7 +199,7 @@ void PrintPipeline::Finish(const std::shared_ptr<Job>& job, const PrintOutcome& 
         return;
     jobs_.erase(it);
     if (!job->folder.empty())
-        wxDir::Remove(job->folder, wxPATH_RMDIR_RECURSIVE);
+        PrivateFolders::Remove(FileNameBytes(job->folder));
     spooler_.EndLocalJob();
     // A listener may remove itself (or another) while it hears of the outcome.
     const std::vector<PrintListener*> listeners = listeners_;

@@ -10,6 +10,7 @@
 #include "WebRig.h"
 #include "browser/BrowserEngine.h"
 #include "config/PrintSetup.h"
+#include "core/PrivateFolders.h"
 
 TEST(WebControl, ReplacedTitleIsWhatTheTitleCodePrints)
 {
@@ -115,13 +116,28 @@ TEST(BrowserEngine, ProfileFolderIsOurOwnPrivateFolder)
         }
         const wxString chosen = BrowserEngine::ChooseProfileDirectory(wxString::FromUTF8(t.path()));
         ASSERT_FALSE(chosen.empty());
-        EXPECT_NE(wxString::FromUTF8(fixed), chosen);
-        EXPECT_EQ(0u, chosen.find(wxString::FromUTF8(t.path() + "/kwkh01.")));
+        EXPECT_EQ(wxString::FromUTF8(t / ("kwkh01-" + std::to_string(geteuid()) + ".tmp")), chosen);
         ASSERT_EQ(0, lstat(chosen.fn_str(), &st));
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(geteuid(), st.st_uid);
         EXPECT_EQ(0700u, st.st_mode & 0777);
+        // The user's next run takes the same folder: runs leave no new folder each.
+        EXPECT_EQ(chosen, BrowserEngine::ChooseProfileDirectory(wxString::FromUTF8(t.path())));
     }
+}
+
+TEST(BrowserEngine, ProfileFolderOfARunAloneGoesWithTheRun)
+{
+    // Both the documented name and the user's own name taken by links.
+    TempDir t, other;
+    ASSERT_EQ(0, symlink(other.path().c_str(), (t / "kwkh01.tmp").c_str()));
+    ASSERT_EQ(0, symlink(other.path().c_str(), (t / ("kwkh01-" + std::to_string(geteuid()) + ".tmp")).c_str()));
+    const wxString chosen = BrowserEngine::ChooseProfileDirectory(wxString::FromUTF8(t.path()));
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_EQ(0u, chosen.find(wxString::FromUTF8(t.path() + "/kwkh01.")));
+    EXPECT_TRUE(PathExists(std::string(chosen.utf8_str().data())));
+    PrivateFolders::RemoveAll();  // what the end of the run does
+    EXPECT_FALSE(PathExists(std::string(chosen.utf8_str().data())));
 }
 
 TEST(BrowserEngine, PluginDirectoriesKeepOrderAndOnlyExistingOnes)

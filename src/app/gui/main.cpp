@@ -23,6 +23,7 @@
 #include "core/ErrorLog.h"
 #include "core/FileNameBytes.h"
 #include "core/LaunchState.h"
+#include "core/PrivateFolders.h"
 #include "core/SignalWatch.h"
 
 namespace {
@@ -176,6 +177,8 @@ int main(int argc, char** argv)
     int wxArgc = 1;
     char* wxArgv[] = {argv[0], nullptr};
     const int status = wxEntry(wxArgc, wxArgv);
+    // A profile folder made for this run alone, and anything a failed print left.
+    PrivateFolders::RemoveAll();
 
     std::fflush(nullptr);
     // The engine still holds its connection to the server: the process ends right after asking
