@@ -93,9 +93,12 @@ def sample(pid):
 
 
 def nearest(samples, entry):
-    """The sample taken closest after the run reached `entry` PDFs."""
-    after = [s for s in samples if s["entry"] >= entry]
-    return after[0] if after else (samples[-1] if samples else None)
+    """The first sample taken once the run had written `entry` PDFs, among the samples of the run
+    at work (the last ones, taken while the process tree is going away, do not count); the last
+    such sample when it never got that far."""
+    live = [s for s in samples if s["processes"] > 1 and s["rss"] > 0]
+    after = [s for s in live if s["entry"] >= entry]
+    return after[0] if after else (live[-1] if live else None)
 
 
 def main():
@@ -157,9 +160,9 @@ def main():
               f"at entry {last['entry']}: {last['rss'] / 1024:.0f} MiB, growth {growth:+.1f} %")
         print(f"whole-tree PSS at entry {first['entry']}: {first['pss'] / 1024:.0f} MiB, "
               f"at entry {last['entry']}: {last['pss'] / 1024:.0f} MiB, growth {pss_growth:+.1f} %")
+        span = [s for s in samples if first["entry"] <= s["entry"] <= last["entry"] and s["processes"] > 1]
         print(f"open files of the tree at entry {first['entry']}: {first['fds']}, at entry {last['entry']}: {last['fds']}"
-              f" (min {min(s['fds'] for s in samples if s['entry'] >= first['entry'])},"
-              f" max {max(s['fds'] for s in samples if s['entry'] >= first['entry'])})")
+              f" (min {min(s['fds'] for s in span)}, max {max(s['fds'] for s in span)})")
         peak = max(samples, key=lambda s: s["rss"])
         print(f"peak whole-tree RSS {peak['rss'] / 1024:.0f} MiB at entry {peak['entry']}; processes {last['processes']}")
     print(f"left in the run's TMPDIR (besides the engine profile kwkh01.tmp): {left or 'nothing'}")

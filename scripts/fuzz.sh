@@ -23,7 +23,7 @@ while getopts "t:r:j:" opt; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(config list cmdline headerfooter names)
+[ ${#targets[@]} -gt 0 ] || targets=(config list cmdline headerfooter names ipp)
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

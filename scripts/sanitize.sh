@@ -10,7 +10,7 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOX_SANITIZE=ON "${launcher[@]}" >/dev/null
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$build" -j"$jobs" --target unit_tests integration_tests \
-  fuzz_config fuzz_list fuzz_cmdline fuzz_headerfooter fuzz_names
+  fuzz_config fuzz_list fuzz_cmdline fuzz_headerfooter fuzz_names fuzz_ipp
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"

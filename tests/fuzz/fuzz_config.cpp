@@ -7,6 +7,7 @@
 #include "config/PrintSetup.h"
 #include "core/ErrorLog.h"
 #include "core/TextFile.h"
+#include "core/UserInterface.h"
 #include "FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     file.Write(data, size);
     PrintSetup setup;
-    LoadConfiguration(setup, wxString::FromUTF8(file.path().c_str()));
+    static ConsoleUserInterface ui;  // the configuration check's messages go to standard error
+    LoadConfiguration(setup, wxString::FromUTF8(file.path().c_str()), ui);
     // The checks may have logged; a log that grows would make every later run slower.
     ::unlink((file.dir() + "/errorlog.txt").c_str());
     return 0;
