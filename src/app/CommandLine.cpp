@@ -60,6 +60,7 @@ void ApplyCommandLine(const CommandOptions& options, LaunchState& launch, PrintS
         setup.SelectedPrinter = RawBytesAsLatin1(options.printer);
     launch.Quiet = options.quiet;
     launch.Standalone = options.standalone;
+    launch.Unattended = options.command == Command::Monitor;
 }
 
 wxString ExecutablePath()
@@ -103,7 +104,11 @@ wxString DefaultConfigFilePath(const wxString& executablePath)
 
 void DecideRunMode(LaunchState& launch, const PrintSetup& setup)
 {
-    if (setup.PrintIncoming) {
+    if (launch.Unattended) {
+        launch.Mode = RunMode::DirectoryMonitor;
+        launch.Silent = false;  // failures do not end the run
+        launch.FileArgument.clear();
+    } else if (setup.PrintIncoming) {
         launch.Mode = RunMode::DirectoryMonitor;
         launch.Silent = false;
         launch.FileArgument.clear();

@@ -15,7 +15,7 @@ void ParseCommandLine(const std::vector<wxString>& words, LaunchState& launch, P
 
 // ParseCommandLine over the positional words, then the long options over what they set:
 // --config over the positional configuration file, --printer over "/P", --quiet and --standalone
-// into the launch state. Called before and again after the configuration file is loaded, so that
+// into the launch state, and --monitor as LaunchState::Unattended. Called before and again after the configuration file is loaded, so that
 // the command line's printer wins over the file's.
 void ApplyCommandLine(const CommandOptions& options, LaunchState& launch, PrintSetup& setup);
 

@@ -90,7 +90,7 @@ wxString CheckedCopies(const wxString& text)
     return text;
 }
 
-bool LoadConfiguration(PrintSetup& s, const wxString& path, UserInterface& ui)
+bool LoadConfiguration(PrintSetup& s, const wxString& path, UserInterface& ui, MonitorCheck check)
 {
     return LoadLayeredConfiguration(s, wxString(), path, ui);
 }
@@ -111,7 +111,7 @@ bool LoadLayeredConfiguration(PrintSetup& s, const wxString& systemPath, const w
     s.SystemConfigFilePath = systemPath;
     s.NumCopies = CheckedCopies(s.NumCopies);
     s.ShowFileListErrors = s.ShowFileListErrors && s.VisiblePList;
-    if (s.PrintIncoming)
+    if (s.PrintIncoming && check == MonitorCheck::Interactive)
         ValidateDirectoryMonitor(s, ui);
     return true;
 }

@@ -5,9 +5,16 @@
 
 class UserInterface;
 
+// How the load checks the directory-monitor settings.
+enum class MonitorCheck {
+    Interactive,  // when PrintIncoming is set: problems logged, shown once by ui, monitoring disabled
+    None,         // not at all: the unattended monitor checks them itself (CheckUnattendedMonitor)
+};
+
 // Fills every stored field of setup from the file (defaults for missing keys), then checks the
-// directory-monitor settings, whose problems ui shows. Writes nothing. Always true.
-bool LoadConfiguration(PrintSetup& setup, const wxString& path, UserInterface& ui);
+// directory-monitor settings as check says. Writes nothing. Always true.
+bool LoadConfiguration(PrintSetup& setup, const wxString& path, UserInterface& ui,
+                       MonitorCheck check = MonitorCheck::Interactive);
 
 // The settings of an installed program: the system file's values over the defaults, then the
 // user's file over them key by key (either file may be missing). Afterwards as LoadConfiguration;

@@ -41,6 +41,14 @@ bool ParsePlainNumber(const wxString& text, long limit, long& value)
 }
 }  // namespace
 
+int PrintSetup::MinFileAgeMs() const
+{
+    long v = 0;
+    if (ParsePlainNumber(MinFileAge, 3600000, v))
+        return int(v);
+    return 2000;
+}
+
 int PrintSetup::TimerIntervalMs() const
 {
     long v = 0;

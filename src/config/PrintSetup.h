@@ -44,6 +44,8 @@ struct PrintSetup {
     wxString JobTimeout;     // seconds a silent run waits at most; "0" no bound
     wxString TimerInterval;  // milliseconds between timer ticks, 100 to 60000
     bool IgnoreResourceErrors = false;  // a failed image, style sheet, script or frame fails no job
+    wxString MinFileAge = "2000";         // ms a hot-folder file must stay unchanged before it is taken
+    wxString LocalFileAccess = "folder";  // hot-folder documents: "folder" or "any"
 
     // Not stored.
     wxString ConfigFilePath;
@@ -62,6 +64,10 @@ struct PrintSetup {
 
     // TimerInterval as milliseconds: 100..60000, anything else 2000.
     int TimerIntervalMs() const;
+    // MinFileAge as milliseconds: 0..3600000, anything else 2000.
+    int MinFileAgeMs() const;
+    // LocalFileAccess is "any" (hot-folder documents may load local files from anywhere).
+    bool LocalFileAccessAny() const { return LocalFileAccess == "any"; }
     // JobTimeout as seconds: a whole number >= 0, anything else 120; 0 means no bound.
     int JobTimeoutSeconds() const;
 };

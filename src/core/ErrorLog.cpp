@@ -1,6 +1,7 @@
 #include "core/ErrorLog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

@@ -13,6 +13,8 @@ struct LaunchState {
     wxString CurrentDocumentName;  // document being printed or shown
     RunMode Mode = RunMode::Browse;
     bool Silent = false;           // the frame is never shown; failures go to the log and end the run
+    bool Unattended = false;       // --monitor: no window, no question; every failure to the log
+                                   // and standard error; the run ends only by a signal
     bool PrivateDisplay = false;   // windows go to a display of the run's own that nobody sees
     bool Quiet = false;            // --quiet: no line on standard output for a job that succeeded
     bool Standalone = false;       // --standalone: the job is done in this process

@@ -64,6 +64,21 @@ public:
     PrintWait WaitAfterPrint() const override { return PrintWait::OwnTicks; }
 };
 
+// vellox --monitor: hot folders watched by a service. A failed file is logged (and, as every
+// failure of this run, written to standard error); a printer that cannot be prepared ends the
+// run, so that the service manager starts it again.
+class UnattendedMonitorRun final : public RunPolicy {
+public:
+    RunKind Kind() const override { return RunKind::UnattendedMonitor; }
+    JobFailureReport OnJobFailure() const override { return JobFailureReport::Log; }
+    PreparationFailure OnPreparationFailure() const override { return PreparationFailure::EndRun; }
+    PrinterInfoFailure OnPrinterInfoMissing() const override { return PrinterInfoFailure::LogAndGoOn; }
+    bool BoundsSpoolerWait() const override { return false; }
+    PrintWait WaitAfterPrint() const override { return PrintWait::OwnTicks; }
+    bool ShowsListProgress() const override { return false; }
+    bool AsksAfterFailedEntry() const override { return false; }
+};
+
 // The browser window and its Print command.
 class BrowseRun final : public WindowRun {
 public:
@@ -82,6 +97,7 @@ std::unique_ptr<RunPolicy> MakeRunPolicy(RunKind kind, bool askAfterFailedEntry)
     case RunKind::SilentList: return std::make_unique<SilentListRun>();
     case RunKind::VisibleList: return std::make_unique<VisibleListRun>(askAfterFailedEntry);
     case RunKind::DirectoryMonitor: return std::make_unique<DirectoryMonitorRun>();
+    case RunKind::UnattendedMonitor: return std::make_unique<UnattendedMonitorRun>();
     case RunKind::Browse: break;
     }
     return std::make_unique<BrowseRun>();
@@ -92,7 +108,8 @@ RunKind RunKindOf(const LaunchState& launch)
     switch (launch.Mode) {
     case RunMode::SingleFile: return RunKind::SilentFile;
     case RunMode::FileList: return launch.Silent ? RunKind::SilentList : RunKind::VisibleList;
-    case RunMode::DirectoryMonitor: return RunKind::DirectoryMonitor;
+    case RunMode::DirectoryMonitor:
+        return launch.Unattended ? RunKind::UnattendedMonitor : RunKind::DirectoryMonitor;
     case RunMode::Browse: break;
     }
     return RunKind::Browse;

@@ -6,7 +6,7 @@
 struct LaunchState;
 
 // The kinds of run, decided once at start-up.
-enum class RunKind { SilentFile, SilentList, VisibleList, DirectoryMonitor, Browse };
+enum class RunKind { SilentFile, SilentList, VisibleList, DirectoryMonitor, UnattendedMonitor, Browse };
 
 // How a job that failed (its load, its error page, its print, its time bound) is made known.
 enum class JobFailureReport {

@@ -12,8 +12,9 @@
 
 void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool withIcon)
 {
-    // On the run's own display a box would wait for an answer that never comes.
-    if (launch_.PrivateDisplay) {
+    // On the run's own display a box would wait for an answer that never comes; an unattended
+    // run has nobody to answer on any display.
+    if (launch_.PrivateDisplay || launch_.Unattended) {
         WriteMessageToStandardError(text, caption);
         return;
     }
@@ -24,7 +25,7 @@ void MyFrame::ShowMessage(const wxString& text, const wxString& caption, bool wi
 
 bool MyFrame::AskYesNo(const wxString& text, const wxString& caption)
 {
-    if (launch_.PrivateDisplay) {
+    if (launch_.PrivateDisplay || launch_.Unattended) {
         WriteMessageToStandardError(text, caption);
         return false;  // the question's default
     }
@@ -33,7 +34,12 @@ bool MyFrame::AskYesNo(const wxString& text, const wxString& caption)
     return dialog.ShowModal() == wxID_YES;
 }
 
-void MyFrame::OpenProgress(int range, const wxString& title) { progress_.Open(range, TranslatedText(title)); }
+// An unattended run shows no window at all, the progress window included.
+void MyFrame::OpenProgress(int range, const wxString& title)
+{
+    if (!launch_.Unattended)
+        progress_.Open(range, TranslatedText(title));
+}
 void MyFrame::AdvanceProgress(int position) { progress_.Advance(position); }
 void MyFrame::CloseProgress() { progress_.Close(); }
 bool MyFrame::CancelRequested() const { return progress_.CancelRequested(); }

@@ -114,6 +114,11 @@ void RunController::StartRunMode()
     case RunMode::DirectoryMonitor:
         break;
     }
+    if (launch_.Unattended) {
+        // Nobody to ask: the mode itself says "monitor".
+        monitor_->StartDirectoryMonitor();
+        return;
+    }
 
     window_.showStartPage();
     if (setup_.PrintIncoming) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 #include <wx/log.h>
 
+#include "config/Configuration.h"
+#include "config/MonitorCheck.h"
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
@@ -22,7 +25,11 @@
 #include "core/FileWriting.h"
 #include "core/Utf8.h"
 #include "core/UserInterface.h"
+#include "core/LaunchState.h"
+#include "printing/ClaimRefresher.h"
+#include "printing/MonitorRequests.h"
 #include "printing/PrintJobDriver.h"
+#include "spooler/Spooler.h"
 
 namespace {
 
@@ -67,9 +74,78 @@ bool CopyReplacing(const std::string& src, const std::string& dst)
     return ok && out.Commit(st.st_mode & 0777);
 }
 
+// Names of our own working files (claims, moves in progress): never documents.
+bool IsOwnWorkingName(const std::string& name) { return name.compare(0, 8, ".vellox-") == 0; }
+
 }  // namespace
 
-DirectoryMonitor::DirectoryMonitor(PrintJobDriver& driver) : driver_(driver) {}
+DirectoryMonitor::DirectoryMonitor(PrintJobDriver& driver)
+    : driver_(driver), wholeFiles_([&driver] { return driver.Now(); }), claims_(std::make_unique<FolderClaims>())
+{
+}
+
+DirectoryMonitor::~DirectoryMonitor()
+{
+    refresher_.reset();  // before the claims it refreshes
+    ReleaseIncoming();
+}
+
+void DirectoryMonitor::SetClaims(std::unique_ptr<FolderClaims> claims)
+{
+    refresher_.reset();
+    claims_ = std::move(claims);
+}
+
+void DirectoryMonitor::LogOnce(const wxString& key, const wxString& line, int code)
+{
+    if (logged_.insert(key).second)
+        ErrorLog::Append(line, code);
+}
+
+bool DirectoryMonitor::ClaimIncoming(const std::string& folder, const std::string& name, const FileStamp& stamp)
+{
+    std::string message;
+    switch (claims_->Claim(folder, name, stamp, &message)) {
+    case FolderClaims::Result::Claimed:
+        if (!refresher_)
+            refresher_ = std::make_unique<ClaimRefresher>(*claims_);
+        refresher_->Add(folder, name);
+        incomingClaimed_ = true;
+        return true;
+    case FolderClaims::Result::Busy:
+    case FolderClaims::Result::Failed:
+        return false;
+    case FolderClaims::Result::Unusable:
+        // Without a claims folder the file is printed as by a single instance.
+        LogOnce("claims:" + wxString::FromUTF8(folder.c_str()),
+                "Files of this directory are printed without claims: " + wxString::FromUTF8(message.c_str()),
+                ErrMonitorDirectories);
+        incomingClaimed_ = false;
+        return true;
+    }
+    return false;
+}
+
+void DirectoryMonitor::ReleaseIncoming()
+{
+    if (!incomingClaimed_)
+        return;
+    if (refresher_)
+        refresher_->Remove(incomingFolder_, incomingName_);
+    claims_->Release(incomingFolder_, incomingName_);
+    incomingClaimed_ = false;
+}
+
+void DirectoryMonitor::MarkIncomingFailed(int code)
+{
+    if (!incomingClaimed_ || incomingName_.empty())
+        return;
+    if (refresher_)
+        refresher_->Remove(incomingFolder_, incomingName_);
+    claims_->MarkFailed(incomingFolder_, incomingName_, code, incomingStamp_);
+    incomingClaimed_ = false;
+}
+
 
 bool DirectoryMonitor::HasMonitoredExtension(const wxString& fileName, const wxString& extensions)
 {
@@ -85,7 +161,8 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
                                             int& status, wxString* message)
 {
     const wxString dir = WithSlash(directory);
-    DIR* handle = directory.empty() ? nullptr : ::opendir(FileNameBytes(dir).c_str());
+    const std::string folder = FileNameBytes(dir);
+    DIR* handle = directory.empty() ? nullptr : ::opendir(folder.c_str());
     if (!handle) {
         status = -1;
         if (message)
@@ -97,15 +174,18 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        if (entry->d_type == DT_DIR)
+        if (entry->d_type == DT_DIR || IsOwnWorkingName(name))
             continue;
         names.emplace_back(name);
     }
     ::closedir(handle);
     std::sort(names.begin(), names.end());
 
-    // A file is taken once it looks the same as at the previous look at this directory: a file
-    // still being written changes its size or modification time between two looks.
+    // A file is taken once it looks the same as at the previous look at this directory and the
+    // whole-file rule says its writer is done: a file still being written changes its size or
+    // modification time between two looks, or is seen open for writing.
+    wholeFiles_.SetMinAge(std::chrono::milliseconds(driver_.Setup().MinFileAgeMs()));
+    wholeFiles_.BeginLook(folder);
     std::map<wxString, FileStamp>& previous = lastLook_[dir];
     std::map<wxString, FileStamp> now;
     wxString found;
@@ -114,26 +194,54 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
         if (!HasMonitoredExtension(wname, extensions))
             continue;
         const wxString path = dir + wname;
-        struct stat st;
-        if (::stat(FileNameBytes(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
         FileStamp stamp;
-        stamp.size = st.st_size;
-        stamp.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        const HotEntryKind kind = LookAtEntry(folder + name, stamp);
+        if (kind == HotEntryKind::SymbolicLink || kind == HotEntryKind::Other) {
+            // A link could print any file the monitor may read; a FIFO or device would block.
+            LogOnce("refused:" + path,
+                    ErrorText(ErrFileNotFound) + ": " + path +
+                        (kind == HotEntryKind::SymbolicLink ? " (a symbolic link: not printed)"
+                                                            : " (not a regular file: not printed)"),
+                    ErrFileNotFound);
+            continue;
+        }
+        logged_.erase("refused:" + path);
+        if (kind != HotEntryKind::Regular)
+            continue;
         auto skip = skipped_.find(path);
         if (skip != skipped_.end()) {
-            if (skip->second == stamp)
+            if (skip->second.size == stamp.size && skip->second.mtimeNs == stamp.mtimeNs)
                 continue;
             skipped_.erase(skip);  // a new file of that name
         }
         now[wname] = stamp;
-        if (found.empty()) {
-            auto before = previous.find(wname);
-            if (before != previous.end() && before->second == stamp) {
-                found = path;
-                incomingStamp_ = stamp;
-            }
+        const bool quiet = wholeFiles_.IsQuiet(folder, name, stamp);
+        if (!found.empty() || !quiet)
+            continue;
+        auto before = previous.find(wname);
+        if (before == previous.end() || before->second != stamp)
+            continue;
+        if (wholeFiles_.HeldByWriter(folder, name, stamp))
+            continue;
+        if (FolderClaims::FailedBefore(folder, name, stamp)) {
+            skipped_[path] = stamp;  // failed before, in this run or another instance's
+            continue;
         }
+        if (!ClaimIncoming(folder, name, stamp))
+            continue;
+        // Another instance may have printed and removed it since the directory was read.
+        FileStamp again;
+        if (LookAtEntry(folder + name, again) != HotEntryKind::Regular || again != stamp) {
+            incomingFolder_ = folder;
+            incomingName_ = name;
+            ReleaseIncoming();
+            continue;
+        }
+        found = path;
+        incomingStamp_ = stamp;
+        incomingFolder_ = folder;
+        incomingName_ = name;
+        wholeFiles_.Forget(folder, name);
     }
     previous = std::move(now);
     status = found.empty() ? 1 : 0;
@@ -191,18 +299,23 @@ void DirectoryMonitor::DisposeOfIncoming()
     PrintSetup& setup = driver_.Setup();
     const PrintJobDriver::JobInfo job = driver_.Job(incomingJob_);
     if (job.state == PrintJobDriver::JobState::Spooled) {
-        if (!DisposeOfPrintedFile(incomingFile_, setup.DirMove, setup.MovePrinted)) {
+        if (DisposeOfPrintedFile(incomingFile_, setup.DirMove, setup.MovePrinted)) {
+            ReleaseIncoming();
+        } else {
             driver_.UI().SetStatusText(incomingFile_, 1);
-            // Printed already: printing it again at every look would never end.
+            // Printed already: printing it again at every look (or by another instance) would
+            // never end. Its marker says code 0: printed, but still there.
             skipped_[incomingFile_] = incomingStamp_;
+            MarkIncomingFailed(0);
         }
     } else {
-        // Its job did not reach the spooler: the file stays and is not tried again.
-        if (!job.logged) {
-            const int code = job.errorCode != 0 ? job.errorCode : int(ErrPrintFailed);
+        // Its job did not reach the spooler: the file stays and is not tried again until it
+        // changes.
+        const int code = job.errorCode != 0 ? job.errorCode : int(ErrPrintFailed);
+        if (!job.logged)
             ErrorLog::Append(ErrorText(code) + ": " + incomingFile_, code);
-        }
         skipped_[incomingFile_] = incomingStamp_;
+        MarkIncomingFailed(code);
     }
     incomingFile_.clear();
     incomingJob_ = 0;
@@ -219,6 +332,11 @@ void DirectoryMonitor::OnMonitorTimer()
         StopMonitor();
         return;
     }
+    const bool unattended = driver_.Launch().Unattended;
+    if (unattended && MonitorRequests::StopSignal()) {
+        StopOnSignal(MonitorRequests::StopSignal());
+        return;
+    }
     driver_.CheckJobTimeout();
     if (!driver_.IsPrinterIdle(true)) {
         AdvanceProgress();
@@ -233,6 +351,8 @@ void DirectoryMonitor::OnMonitorTimer()
 
     if (!incomingFile_.empty())
         DisposeOfIncoming();
+    if (unattended && MonitorRequests::TakeReload())
+        ReloadConfiguration();
 
     const int count = std::min(setup.MonitorDirCount, 4);
     wxString directory;
@@ -251,22 +371,77 @@ void DirectoryMonitor::OnMonitorTimer()
     incomingFile_ = FindIncomingFile(directory, setup.DirExt, status, &message);
     if (status == 0) {
         incomingJob_ = driver_.LoadForPrint(incomingFile_);
+    } else if (status == -1 && unattended) {
+        // Unattended nobody could answer: logged once, looked for again at every look.
+        LogOnce("missing:" + directory, message + ": " + directory, ErrMonitorDirectories);
+        incomingFile_.clear();
     } else if (status == -1) {
         ui.ShowMessage(message, "Message");
         incomingFile_.clear();
         StopMonitor();
         return;
     }
+    if (status != -1)
+        logged_.erase("missing:" + directory);
     if (driver_.Closing())
         return;
     AdvanceProgress();
 }
 
+void DirectoryMonitor::StopOnSignal(int signal)
+{
+    if (!incomingFile_.empty()) {
+        if (driver_.Job(incomingJob_).state == PrintJobDriver::JobState::Spooled) {
+            DisposeOfIncoming();  // the spooler has it: it is printed
+        } else {
+            // Cancelled on its way: the file stays where it is, for a later run.
+            driver_.CancelJob();
+            ReleaseIncoming();
+            incomingFile_.clear();
+            incomingJob_ = 0;
+        }
+    }
+    driver_.UI().StopTimer(MonitorTimerId);
+    if (driver_.PrinterPrepared())
+        driver_.RestorePrinterNow();
+    running_ = false;
+    stopped_ = true;
+    const char* name = ::strsignal(signal);
+    ErrorLog::Append(wxString::Format("Directory monitoring stopped by signal %d (%s)", signal,
+                                      wxString::FromUTF8(name ? name : "?")),
+                     0);
+    LastErrorCode = 0;
+    driver_.CloseFrame();
+}
+
+void DirectoryMonitor::ReloadConfiguration()
+{
+    PrintSetup& setup = driver_.Setup();
+    PrintSetup fresh;
+    fresh.SetDefaults();
+    fresh.ConfigFilePath = setup.ConfigFilePath;
+    LoadConfiguration(fresh, fresh.ConfigFilePath, driver_.UI(), MonitorCheck::None);
+    const std::vector<MonitorProblem> problems = CheckUnattendedMonitor(fresh);
+    if (!problems.empty()) {
+        for (const MonitorProblem& problem : problems)
+            ErrorLog::Append(problem.text + ": " + fresh.ConfigFilePath +
+                                 " (not read again: the previous settings stay)",
+                             problem.code);
+        return;
+    }
+    fresh.ResolvedPrinterName = setup.ResolvedPrinterName;
+    setup = fresh;
+    driver_.TheSpooler().SetPdfOutputDir(setup.PdfOutputDir);
+    ErrorLog::Append("Configuration read again: " + setup.ConfigFilePath, 0);
+}
+
 void DirectoryMonitor::StopMonitor()
 {
     UserInterface& ui = driver_.UI();
-    if (ui.CancelRequested())
+    if (ui.CancelRequested()) {
         driver_.CancelJob();
+        ReleaseIncoming();  // the file printed last stays, unclaimed
+    }
     ui.CloseProgress();
     driver_.RestorePrinterNow();
     ui.StopTimer(MonitorTimerId);

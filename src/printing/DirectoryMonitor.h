@@ -1,7 +1,16 @@
 #pragma once
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 
 #include <wx/string.h>
+
+#include "printing/FolderClaims.h"
+#include "printing/HotFile.h"
+#include "printing/WholeFileRule.h"
+
+class ClaimRefresher;
 
 class PrintJobDriver;
 
@@ -12,15 +21,24 @@ class PrintJobDriver;
 // OnMonitorTimer() on every tick of timer 1001 (MonitorTimerId), which StartDirectoryMonitor
 // starts itself. Monitoring ends on Cancel or when a directory cannot be opened; the frame stays.
 //
-// A file is taken only once its size and modification time stayed the same since the previous
-// look at its directory, so the first look at a directory only notes what is there. It is
-// disposed of only after its job reached the spooler. A file whose job failed (or that could not
-// be disposed of after printing) stays and is skipped for the rest of the run, unless a new file
-// of that name (another size or modification time) takes its place. Directory entries are
-// examined in order of their names (byte order); subdirectories are ignored.
+// A file is taken only when it is whole: it stayed the same since the previous look at its
+// directory (so the first look only notes what is there), for at least MinFileAge, and no writer
+// is seen holding it (WholeFileRule). Symbolic links and entries that are not regular files are
+// never taken (logged once, left alone), nor names beginning with ".vellox-" (our own working
+// files). Several instances share the folders through claims (FolderClaims): a file is printed
+// in place by the instance that claimed it, its claim refreshed while the job runs.
+//
+// A file is disposed of only after its job reached the spooler. A file whose job failed (or that
+// could not be disposed of after printing) stays; it gets a marker in the claims folder and is
+// not taken again, by any instance, until it changes. Directory entries are examined in order
+// of their names (byte order); subdirectories are ignored.
+//
+// Unattended (LaunchState::Unattended) the monitor shows nothing: a missing directory is logged
+// once and looked for again at every look, and the ticks act on MonitorRequests (stop, reload).
 class DirectoryMonitor {
 public:
     explicit DirectoryMonitor(PrintJobDriver& driver);
+    ~DirectoryMonitor();
 
     void StartDirectoryMonitor();
     void OnMonitorTimer();
@@ -40,16 +58,24 @@ public:
 
     bool Running() const { return running_; }
 
-private:
-    struct FileStamp {
-        long long size = -1;
-        long long mtimeNs = 0;
-        bool operator==(const FileStamp& o) const { return size == o.size && mtimeNs == o.mtimeNs; }
-    };
+    // The claims of this instance (tests give it an owner of their own).
+    FolderClaims& Claims() { return *claims_; }
+    void SetClaims(std::unique_ptr<FolderClaims> claims);
 
+private:
     void StopMonitor();
     void AdvanceProgress();
     void DisposeOfIncoming();
+    // Claims folder/name for this instance: false when another instance has it or it failed before.
+    bool ClaimIncoming(const std::string& folder, const std::string& name, const FileStamp& stamp);
+    void ReleaseIncoming();
+    void MarkIncomingFailed(int code);
+    // Unattended: a signal asked to stop. Ends the run (status 0) with one line in the log.
+    void StopOnSignal(int signal);
+    // Unattended: SIGHUP read the configuration file again.
+    void ReloadConfiguration();
+    // Logs a line once per key until Unlogged(key).
+    void LogOnce(const wxString& key, const wxString& line, int code);
 
     PrintJobDriver& driver_;
     bool running_ = false;
@@ -57,6 +83,12 @@ private:
     int incomingJob_ = 0;
     bool stopped_ = false;                                          // does not start again
     FileStamp incomingStamp_;
+    std::string incomingFolder_, incomingName_;                     // of the claim
+    bool incomingClaimed_ = false;
     std::map<wxString, FileStamp> skipped_;                         // full path -> file as skipped
     std::map<wxString, std::map<wxString, FileStamp>> lastLook_;    // directory -> name -> stamp
+    std::set<wxString> logged_;                                     // LogOnce keys
+    WholeFileRule wholeFiles_;
+    std::unique_ptr<FolderClaims> claims_;
+    std::unique_ptr<ClaimRefresher> refresher_;                     // made with the first claim
 };

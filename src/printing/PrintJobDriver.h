@@ -141,8 +141,11 @@ public:
     Browser& TheBrowser() { return browser_; }
     PagePrinter& Printer() { return printer_; }
     UserInterface& UI() { return ui_; }
+    Spooler& TheSpooler() { return spooler_; }
     const RunPolicy& Policy() const { return policy_; }
     PrinterPreparation& Preparation() { return preparation_; }
+    // The driver's clock now (the monitor measures the age of incoming files with it).
+    std::chrono::steady_clock::time_point Now() const { return clock_(); }
 
 private:
     struct PendingPrint {

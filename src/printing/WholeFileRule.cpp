@@ -96,12 +96,14 @@ void WholeFileRule::ReadEvents()
                 file.writing = false;
             } else if (ev->mask & IN_MODIFY) {
                 file.writing = true;
+                file.written = clock_();
             } else if (ev->mask & IN_CREATE) {
                 // A new file is being written until it is closed; a hard link to a file made
                 // elsewhere is complete already and gets no close.
                 struct stat st;
                 const std::string path = w->second + "/" + name;
                 file.writing = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+                file.written = clock_();
             }
         }
     }
@@ -125,7 +127,7 @@ bool WholeFileRule::BeginLook(const std::string& folder)
     return watched;
 }
 
-bool WholeFileRule::IsWhole(const std::string& folder, const std::string& name, const FileStamp& stamp)
+bool WholeFileRule::IsQuiet(const std::string& folder, const std::string& name, const FileStamp& stamp)
 {
     FileState& file = folders_[folder].files[name];
     file.seen = true;
@@ -135,19 +137,20 @@ bool WholeFileRule::IsWhole(const std::string& folder, const std::string& name, 
         file.stamp = stamp;
         file.since = now;
     }
-    if (file.writing)
+    if (file.writing && now - file.written >= WriteHold)
+        file.writing = false;  // no close came: the age alone decides
+    return !file.writing && now - file.since >= minAge_;
+}
+
+bool WholeFileRule::HeldByWriter(const std::string& folder, const std::string& name, const FileStamp& stamp)
+{
+    if (!writers_)
         return false;
-    if (now - file.since < minAge_)
+    const ProcWriters::FileId id{stamp.device, stamp.inode};
+    if (!writers_({id}).count(id))
         return false;
-    // Only the same user's writers can be seen here; the look costs a walk through /proc, so it
-    // is made only for a file that passed every other test.
-    if (writers_) {
-        const ProcWriters::FileId id{stamp.device, stamp.inode};
-        if (writers_({id}).count(id)) {
-            file.since = now;  // still held: its age counts again from its close
-            return false;
-        }
-    }
+    FileState& file = folders_[folder].files[name];
+    file.since = clock_();  // still held: its age counts again from its close
     return true;
 }
 

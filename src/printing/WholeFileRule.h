@@ -27,6 +27,10 @@ public:
     WholeFileRule(const WholeFileRule&) = delete;
     WholeFileRule& operator=(const WholeFileRule&) = delete;
 
+    // A write seen without its close holds the file at most this long after the last write: a
+    // change of the modification time alone (touch -m) reports a write that no close follows.
+    static constexpr std::chrono::seconds WriteHold{60};
+
     void SetMinAge(std::chrono::milliseconds age) { minAge_ = age; }
     std::chrono::milliseconds MinAge() const { return minAge_; }
 
@@ -34,9 +38,18 @@ public:
     // takes in what inotify reported, and forgets files not seen at the folder's previous look.
     // False when the folder cannot be watched (the age rule alone then holds there).
     bool BeginLook(const std::string& folder);
-    // Whether folder/name, looking as stamp now, is whole. Call it for every candidate of the
-    // look, in order: the age of a file counts from the first look that saw its stamp.
-    bool IsWhole(const std::string& folder, const std::string& name, const FileStamp& stamp);
+    // Whether folder/name, looking as stamp now, has kept still for the minimum age and has no
+    // write without its close pending. Call it for every candidate of each look: the age of a
+    // file counts from the first look that saw its stamp.
+    bool IsQuiet(const std::string& folder, const std::string& name, const FileStamp& stamp);
+    // Whether a process that /proc shows holds the file open for writing; if so, its age counts
+    // again from now. A walk through /proc: ask it only of the file about to be taken.
+    bool HeldByWriter(const std::string& folder, const std::string& name, const FileStamp& stamp);
+    // IsQuiet and not HeldByWriter.
+    bool IsWhole(const std::string& folder, const std::string& name, const FileStamp& stamp)
+    {
+        return IsQuiet(folder, name, stamp) && !HeldByWriter(folder, name, stamp);
+    }
     // Forgets what is known of a file (it was taken, or it left the folder).
     void Forget(const std::string& folder, const std::string& name);
 
@@ -49,6 +62,7 @@ private:
         std::chrono::steady_clock::time_point since{};
         bool known = false;       // stamp and since are set
         bool writing = false;     // written while watched, close not yet seen
+        std::chrono::steady_clock::time_point written{};  // when that write was seen
         bool seen = false;        // seen at the folder's current look
     };
     struct Folder {

@@ -84,6 +84,34 @@ TEST(CommandLineTest, RunMode)
     }
 }
 
+TEST(CommandLineTest, MonitorOptionAsksForUnattendedMonitoringWithItsConfiguration)
+{
+    struct Case {
+        std::vector<const char*> words;
+        const char* config;  // after the parse; "default" when unchanged
+    } cases[] = {
+        {{"vellox", "--monitor"}, "default"},
+        {{"vellox", "--monitor", "/etc/vellox/office.ini"}, "/etc/vellox/office.ini"},
+        {{"vellox", "--monitor=office.ini"}, "office.ini"},
+    };
+    for (const Case& c : cases) {
+        const CommandOptions options = ParseOptions(std::vector<wxString>(c.words.begin(), c.words.end()));
+        ASSERT_TRUE(options.error.empty()) << options.error;
+        LaunchState launch;
+        PrintSetup setup;
+        setup.SetDefaults();
+        setup.ConfigFilePath = "default";
+        setup.PrintIncoming = false;  // the mode itself says monitor
+        ApplyCommandLine(options, launch, setup);
+        EXPECT_TRUE(launch.Unattended);
+        EXPECT_EQ(setup.ConfigFilePath, c.config);
+        DecideRunMode(launch, setup);
+        EXPECT_EQ(launch.Mode, RunMode::DirectoryMonitor);
+        EXPECT_FALSE(launch.Silent) << "a failed file does not end the run";
+        EXPECT_TRUE(launch.FileArgument.empty());
+    }
+}
+
 TEST(CommandLineTest, ProgramDirectoryAndDefaultConfiguration)
 {
     EXPECT_EQ(DefaultConfigFilePath("/opt/vellox/vellox"), "/opt/vellox/vellox.ini");

@@ -50,6 +50,7 @@ struct MonitorRig : DriverRig {
         setup.PrintIncoming = true;
         setup.MovePrinted = false;
         setup.DirExt = "*.html;*.txt";
+        setup.MinFileAge = "0";  // the look order is under test here; ages have tests of their own
         ::mkdir(in1.c_str(), 0755);
         ::mkdir(in2.c_str(), 0755);
         ::mkdir(moved.c_str(), 0755);
@@ -137,7 +138,7 @@ TEST_F(MonitorTest, FileStillGrowingBetweenLooksIsNotTaken)
     monitor.OnMonitorTimer();
     EXPECT_TRUE(browser.loads.empty());
     // Same size, but written again: the modification time tells.
-    struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    struct timespec times[2] = {{0, UTIME_NOW}, {12345, 0}};
     ::utimensat(AT_FDCWD, (in1 + "/big.html").c_str(), times, 0);
     monitor.OnMonitorTimer();
     EXPECT_TRUE(browser.loads.empty());

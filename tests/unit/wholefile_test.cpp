@@ -87,6 +87,20 @@ TEST_F(WholeFileRig, AFileWrittenWhileWatchedWaitsForTheCloseAfterItsLastWrite)
     EXPECT_TRUE(Look("slow.txt"));
 }
 
+TEST_F(WholeFileRig, AWriteWithoutACloseHoldsTheFileOnlyForAWhile)
+{
+    WriteBytes(folder + "/touched.txt", "x");
+    ASSERT_TRUE(rule.BeginLook(folder));
+    // A new modification time alone is reported as a write that no close follows.
+    struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (folder + "/touched.txt").c_str(), times, 0), 0);
+    EXPECT_FALSE(Look("touched.txt"));
+    now += WholeFileRule::WriteHold - 1s;
+    EXPECT_FALSE(Look("touched.txt"));
+    now += 1s;
+    EXPECT_TRUE(Look("touched.txt"));
+}
+
 TEST_F(WholeFileRig, AFileMovedInOrLinkedInIsCompleteWithoutAClose)
 {
     ASSERT_TRUE(rule.BeginLook(folder));

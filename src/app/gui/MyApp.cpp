@@ -16,6 +16,7 @@
 #include "browser/BrowserEngine.h"
 #include "config/ConfigCheck.h"
 #include "config/Configuration.h"
+#include "config/MonitorCheck.h"
 #include "config/PrintSetup.h"
 #include "config/PrinterCatalogue.h"
 #include "core/ErrorCodes.h"
@@ -117,6 +118,29 @@ wxString LocaleDirectory(const wxString& programDirectory)
     return FindDataFile(InstalledDataDirectories(programDirectory), "locale/", "locale/");
 }
 
+namespace {
+
+int g_startFailure = 0;
+
+// vellox --monitor: every failure to the log and to standard error, the configuration checked
+// without any window; a problem ends the run before it starts.
+void PrepareUnattendedMonitor(const CommandOptions& options)
+{
+    ErrorLog::SetEchoToStandardError(true);
+    LoadConfiguration(g_setup, g_setup.ConfigFilePath, g_deferred, MonitorCheck::None);
+    ApplyCommandLine(options, g_launch, g_setup);  // --printer wins over the file
+    for (const MonitorProblem& problem : CheckUnattendedMonitor(g_setup)) {
+        ErrorLog::Append(problem.text + ": " + g_setup.ConfigFilePath, problem.code);
+        if (!g_startFailure)
+            g_startFailure = problem.code;
+    }
+    DecideRunMode(g_launch, g_setup);
+}
+
+}  // namespace
+
+int StartFailure() { return g_startFailure; }
+
 LaunchState& MyApp::Launch() { return g_launch; }
 PrintSetup& MyApp::Setup() { return g_setup; }
 
@@ -129,6 +153,10 @@ void PrepareLaunch(const CommandOptions& options)
     const ConfigFiles defaults = DefaultConfigFiles(ExecutablePath());
     g_setup.ConfigFilePath = defaults.path;
     ApplyCommandLine(options, g_launch, g_setup);
+    if (g_launch.Unattended) {
+        PrepareUnattendedMonitor(options);
+        return;
+    }
     // A file named on the command line is used alone; one that gives nothing is said once, and
     // the run goes on with the defaults.
     const bool named = g_setup.ConfigFilePath != defaults.path;
@@ -204,7 +232,7 @@ bool MyApp::OnInit()
         event.Skip();
     });
 
-    if (!g_launch.Silent && !frame_->IsClosing()) {
+    if (!g_launch.Silent && !g_launch.Unattended && !frame_->IsClosing()) {
         frame_->Maximize();
         frame_->Show();
     }

@@ -43,6 +43,9 @@ wxDECLARE_APP(MyApp);
 // shows are kept and shown by OnInit once windows can be shown (a silent run writes them to
 // standard error instead).
 void PrepareLaunch(const CommandOptions& options);
+// Non-zero when PrepareLaunch found that the run cannot start (the code to end with; its lines
+// are in the error log and on standard error already).
+int StartFailure();
 
 // Where the message catalogues are: locale/ beside the program (a build tree), else the
 // installation's share/locale.

@@ -25,6 +25,7 @@
 #include "core/LaunchState.h"
 #include "core/PrivateFolders.h"
 #include "core/SignalWatch.h"
+#include "printing/MonitorRequests.h"
 
 namespace {
 
@@ -135,18 +136,22 @@ int main(int argc, char** argv)
     case Command::ListPrinters:
     case Command::CheckConfig:
         return RunInformational(options);
-    case Command::Monitor:
     case Command::Serve:
-        std::fprintf(stderr, "vellox: %s is not available in this build\n",
-                     options.command == Command::Monitor ? "--monitor" : "--serve");
+        std::fprintf(stderr, "vellox: --serve is not available in this build\n");
         return ErrInvalidCommandLine;
+    case Command::Monitor:  // an unattended run of the directory monitor
     case Command::Run:
         break;
     }
 
     PrepareLaunch(options);
-    if (MyApp::Launch().Silent)
+    if (StartFailure())
+        return StartFailure();
+    const bool unattended = MyApp::Launch().Unattended;
+    if (MyApp::Launch().Silent || unattended)
         PrepareSilentEnvironment();
+    if (unattended)
+        MonitorRequests::InstallSignalHandlers();
 
     // A crashing engine process never leaves a core file in the caller's folder.
     const struct rlimit noCore = {0, 0};
@@ -161,7 +166,7 @@ int main(int argc, char** argv)
     else
         SignalWatch::SetHandler(CloseWindow);
     if (!PrivateDisplay::CurrentDisplayUsable()) {
-        if (!MyApp::Launch().Silent)
+        if (!MyApp::Launch().Silent && !unattended)
             return NoDisplay("the window cannot be shown without a display (DISPLAY is not usable)");
         const std::string xvfb = PrivateDisplay::FindXvfb();
         if (xvfb.empty())
