@@ -44,8 +44,8 @@ struct PrintSetup {
     wxString JobTimeout;     // seconds a silent run waits at most; "0" no bound
     wxString TimerInterval;  // milliseconds between timer ticks, 100 to 60000
     bool IgnoreResourceErrors = false;  // a failed image, style sheet, script or frame fails no job
-    wxString MinFileAge = "2000";         // ms a hot-folder file must stay unchanged before it is taken
-    wxString LocalFileAccess = "folder";  // hot-folder documents: "folder" or "any"
+    wxString MinFileAge;       // ms a hot-folder file must stay unchanged before it is taken
+    wxString LocalFileAccess;  // hot-folder documents: "folder" (local files of their folder only) or "any"
 
     // Not stored.
     wxString ConfigFilePath;

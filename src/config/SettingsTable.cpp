@@ -45,6 +45,8 @@ const Setting kSettings[] = {
     {"JobTimeout", &S::JobTimeout, "120", K::Number},
     {"TimerInterval", &S::TimerInterval, "2000", K::Number},
     {"IgnoreResourceErrors", &S::IgnoreResourceErrors, "0", K::Flag},
+    {"MinFileAge", &S::MinFileAge, "2000", K::Number},
+    {"LocalFileAccess", &S::LocalFileAccess, "folder", K::Text},
 };
 
 }  // namespace

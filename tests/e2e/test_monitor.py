@@ -35,7 +35,7 @@ class Monitor:
             d.mkdir()
         keys = dict(SelectedPrinter=VIRTUAL, PrintIncoming="1", DirExt="*.html;*.txt",
                     MovePrinted="1" if move else "0", DirMove=str(self.moved),
-                    TimerInterval=interval, JobTimeout="60")
+                    TimerInterval=interval, MinFileAge="300", JobTimeout="60")
         for n, d in enumerate(self.dirs, start=1):
             keys["DirMonitor" if n == 1 else f"DirMonitor{n}"] = str(d)
         self.ini = vellox.ini(**keys)

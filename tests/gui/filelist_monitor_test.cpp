@@ -312,6 +312,7 @@ protected:
             ::mkdir(d.c_str(), 0755);
         setup_.PrintIncoming = true;
         setup_.DirExt = "*.html;*.txt";
+        setup_.MinFileAge = "300";
         setup_.DirMonitor = wxString::FromUTF8(in1_);
         setup_.DirMove = wxString::FromUTF8(moved_);
         setup_.MonitorDirCount = 1;

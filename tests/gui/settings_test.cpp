@@ -113,6 +113,8 @@ PrintSetup KnownSetup(const std::string& configPath)
     s.PdfOutputDir = "/srv/pdf";
     s.JobTimeout = "45";
     s.TimerInterval = "500";
+    s.MinFileAge = "1500";
+    s.LocalFileAccess = "any";
     s.ConfigFilePath = wxString::FromUTF8(configPath);
     return s;
 }
@@ -199,6 +201,8 @@ TEST_F(SettingsDialogTest, ShowsEveryStoredValue)
         EXPECT_EQ(Text(dialog.MonitorDirField(i)->GetValue()), dirs[i]) << i;
     EXPECT_EQ(Text(dialog.DirExtField()->GetValue()), "*.htm;*.lis");
     EXPECT_TRUE(dialog.PrintIncomingCheck()->GetValue());
+    EXPECT_EQ(dialog.MinFileAgeSpin()->GetValue(), 1500);
+    EXPECT_TRUE(dialog.LocalFileAccessCheck()->GetValue());
     EXPECT_TRUE(dialog.DeleteFilesRadio()->GetValue());
     EXPECT_FALSE(dialog.MoveFilesRadio()->GetValue());
     EXPECT_EQ(Text(dialog.DirMoveField()->GetValue()), "/srv/done");
@@ -461,6 +465,8 @@ TEST_F(SettingsDialogTest, OkStoresWhatWasTypedAndWritesTheFile)
     dialog.MonitorDirField(3)->SetValue("   ");
     dialog.DirExtField()->SetValue(" *.txt");
     dialog.PrintIncomingCheck()->SetValue(false);
+    dialog.MinFileAgeSpin()->SetValue(300);
+    dialog.LocalFileAccessCheck()->SetValue(false);
     dialog.MoveFilesRadio()->SetValue(true);
     dialog.DirMoveField()->SetValue("  /data/moved");
     dialog.HeaderBox(0)->SetValue(wxString::FromUTF8("Seite &P von &PT \xE2\x80\x93 &T"));

@@ -385,6 +385,19 @@ void VelloxSettings::CreateMonitorPage()
     browse_[4] = new wxButton(page, ID_BROWSE_MOVE, _("Browse"));
     row->Add(browse_[4], Bordered());
     sizer->Add(row, wxSizerFlags().Expand());
+    sizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
+
+    auto* age = new wxBoxSizer(wxHORIZONTAL);
+    age->Add(new wxStaticText(page, wxID_STATIC, "Wait until a file has not changed for (ms)"),
+             Bordered().CenterVertical());
+    minFileAge_ = new wxSpinCtrl(page, ID_MIN_FILE_AGE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxSP_ARROW_KEYS, 0, 3600000, setup_.MinFileAgeMs());
+    age->Add(minFileAge_, Bordered().CenterVertical());
+    sizer->Add(age);
+    localFileAccess_ = new wxCheckBox(page, ID_LOCAL_FILE_ACCESS,
+                                      "Incoming documents may read files outside their folder");
+    localFileAccess_->SetValue(setup_.LocalFileAccessAny());
+    sizer->Add(localFileAccess_, Bordered());
 
     page->SetSizer(sizer);
     notebook_->AddPage(page, _("Directory Monitor"));
@@ -538,6 +551,8 @@ void VelloxSettings::AttachControls()
         {"JobTimeout", text(jobTimeout_)},
         {"TimerInterval", text(timerInterval_)},
         {"IgnoreResourceErrors", flag(ignoreResourceErrors_)},
+        {"MinFileAge", [this] { return wxString::Format("%d", minFileAge_->GetValue()); }},
+        {"LocalFileAccess", [this] { return wxString(localFileAccess_->GetValue() ? "any" : "folder"); }},
     };
 }
 

@@ -77,6 +77,8 @@ public:
         ID_JOB_TIMEOUT = 10062,
         ID_TIMER_INTERVAL = 10063,
         ID_IGNORE_RESOURCE_ERRORS = 10064,
+        ID_MIN_FILE_AGE = 10065,
+        ID_LOCAL_FILE_ACCESS = 10066,
     };
 
     // Shows a folder chooser with the given title; true and the chosen folder in `path` when the
@@ -115,6 +117,8 @@ public:
     wxTextCtrl* MonitorDirField(int index) const { return monitorDirs_[index]; }
     wxTextCtrl* DirExtField() const { return dirExt_; }
     wxCheckBox* PrintIncomingCheck() const { return printIncoming_; }
+    wxSpinCtrl* MinFileAgeSpin() const { return minFileAge_; }
+    wxCheckBox* LocalFileAccessCheck() const { return localFileAccess_; }
     wxRadioButton* DeleteFilesRadio() const { return deleteFiles_; }
     wxRadioButton* MoveFilesRadio() const { return moveFiles_; }
     wxTextCtrl* DirMoveField() const { return dirMove_; }
@@ -177,6 +181,8 @@ private:
     wxRadioButton* deleteFiles_ = nullptr;
     wxRadioButton* moveFiles_ = nullptr;
     wxTextCtrl* dirMove_ = nullptr;
+    wxSpinCtrl* minFileAge_ = nullptr;
+    wxCheckBox* localFileAccess_ = nullptr;
     wxButton* browse_[6] = {};
     wxComboBox* headers_[3] = {};
     wxComboBox* footers_[3] = {};
