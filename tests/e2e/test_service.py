@@ -1,0 +1,230 @@
+"""`vellox --monitor`, end to end: the real program with no display of the user's, started as a
+service manager starts it, printing what arrives in a hot folder, taking only whole files, leaving
+links and FIFOs alone, ending on configuration problems with their codes and on SIGTERM with 0,
+rereading its configuration on SIGHUP, and sharing one folder among several instances."""
+import os
+import pathlib
+import signal
+import threading
+import time
+
+import pytest
+
+from conftest import VIRTUAL, pdftotext
+from lists_support import wait_until
+from service_support import Instance, drop, monitor_ini, pdf_texts, wait_pdfs
+
+
+@pytest.fixture
+def hot(vellox):
+    folder = vellox.work / "in"
+    folder.mkdir()
+    return folder
+
+
+def test_prints_quick_files_on_the_virtual_printer_without_any_window(vellox, hot, printenv):
+    before = printenv.job_records(VIRTUAL)
+    ini = monitor_ini(vellox, hot, SelectedPrinter=VIRTUAL, PrintIncoming="0")
+    service = Instance(vellox, ini)
+    for n in range(3):
+        drop(hot, f"quick{n}.html", f"Quick document {n}")
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=3, timeout=60)
+    assert wait_until(lambda: not list(hot.glob("*.html")), timeout=30), "printed files are deleted"
+    status = service.stop()
+    assert status == 0
+    assert sorted(j.text().split()[-1] for j in jobs) == ["0", "1", "2"]
+    assert [l for l in vellox.log_lines() if not l.startswith("#0 ")] == []
+    assert "stopped by signal 15" in service.stderr()
+    assert not (hot / ".vellox-claims").exists() or \
+        [p.name for p in (hot / ".vellox-claims").iterdir()] == []
+
+
+def _writer(path, chunks, pause, keep_open):
+    if keep_open:
+        with open(path, "w") as f:
+            for n, chunk in enumerate(chunks):
+                if n:
+                    time.sleep(pause)
+                f.write(chunk)
+                f.flush()
+    else:
+        for n, chunk in enumerate(chunks):
+            if n:
+                time.sleep(pause)
+            with open(path, "a") as f:
+                f.write(chunk)
+
+
+@pytest.mark.parametrize("keep_open, pause, min_age", [(True, 2.5, "300"), (False, 1.0, "1500")],
+                         ids=["open-with-2.5s-pauses", "closed-between-1s-pauses"])
+def test_a_slow_writer_gives_one_whole_print_per_file(vellox, hot, keep_open, pause, min_age):
+    ini = monitor_ini(vellox, hot, MinFileAge=min_age)
+    service = Instance(vellox, ini)
+    chunks = ["<html><body><p>opening part</p>\n", "<p>middle part</p>\n", "<p>closing part</p></body></html>\n"]
+    writers = [threading.Thread(target=_writer, args=(hot / f"slow{n}.html", chunks, pause, keep_open))
+               for n in range(2)]
+    for w in writers:
+        w.start()
+    for w in writers:
+        w.join()
+    pdfs = wait_pdfs(vellox.work / "pdf", 2, timeout=30)
+    wait_until(lambda: not list(hot.glob("*.html")), timeout=10)
+    time.sleep(1.0)  # a half-written print would have come with a second one by now
+    assert service.stop() == 0
+    texts = pdf_texts(vellox.work / "pdf")
+    assert len(texts) == 2, texts.keys()
+    for text in texts.values():
+        assert "opening part" in text and "middle part" in text and "closing part" in text
+
+
+def test_links_and_fifos_are_left_alone(vellox, hot):
+    secret = vellox.work / "secret.txt"
+    secret.write_text("SECRET CONTENT")
+    (hot / "link.txt").symlink_to(secret)
+    os.mkfifo(hot / "pipe.txt")
+    service = Instance(vellox, monitor_ini(vellox, hot))
+    drop(hot, "real.html", "A real document")
+    wait_pdfs(vellox.work / "pdf", 1)
+    time.sleep(1.0)  # several more looks at the link and the FIFO
+    assert service.stop() == 0
+    texts = pdf_texts(vellox.work / "pdf")
+    assert len(texts) == 1 and "A real document" in list(texts.values())[0]
+    assert (hot / "link.txt").is_symlink() and (hot / "pipe.txt").exists()
+    lines = vellox.log_lines()
+    assert sum("link.txt (a symbolic link: not printed)" in l for l in lines) == 1
+    assert sum("pipe.txt (not a regular file: not printed)" in l for l in lines) == 1
+
+
+def test_a_folder_removed_and_made_again_is_monitored_again(vellox, hot):
+    service = Instance(vellox, monitor_ini(vellox, hot))
+    drop(hot, "one.html", "Before")
+    wait_pdfs(vellox.work / "pdf", 1)
+    wait_until(lambda: not (hot / "one.html").exists(), timeout=10)
+    (hot / ".vellox-claims").exists() and [p.unlink() for p in (hot / ".vellox-claims").iterdir()]
+    (hot / ".vellox-claims").exists() and (hot / ".vellox-claims").rmdir()
+    hot.rmdir()
+    assert wait_until(lambda: "does not exist" in service.stderr(), timeout=10)
+    time.sleep(0.5)
+    hot.mkdir()
+    drop(hot, "two.html", "After")
+    wait_pdfs(vellox.work / "pdf", 2)
+    assert service.running()
+    assert service.stop() == 0
+    assert sum("The specified directory does not exist." in l for l in vellox.log_lines()) == 1
+
+
+@pytest.mark.parametrize("keys, code, text", [
+    (dict(DirMonitor=""), 19, "Some of the directories to be monitored for incoming files is incorrect."),
+    (dict(DirExt=""), 21, "The File Extensions to monitor are incorrect."),
+    (dict(MovePrinted="1", DirMove="/nonexistent/done"), 20,
+     "The directory where the files are to be moved after printed is incorrect."),
+], ids=["no-folder", "no-extensions", "no-move-folder"])
+def test_a_configuration_problem_ends_the_run_with_its_code(vellox, hot, keys, code, text):
+    ini = monitor_ini(vellox, hot, **keys)
+    service = Instance(vellox, ini)
+    assert service.wait(30) == code
+    assert service.stderr().splitlines() == [f"vellox: {text}: {ini}"]
+    assert [l.split("  ", 2)[::2] for l in vellox.log_lines()] == [[f"#{code}", f"{text}: {ini}"]]
+
+
+def test_sigterm_during_a_job_cancels_it_leaves_the_file_and_ends_with_0(vellox, hot, http_server):
+    # The document waits for an image that never comes: its job is in flight when the signal
+    # arrives.
+    ini = monitor_ini(vellox, hot, LocalFileAccess="any")
+    service = Instance(vellox, ini)
+    tmp_before = set(os.listdir(service.tmp))
+    (hot / "waits.html").write_text(f'<html><body><img src="{http_server.url("/slow")}"></body></html>')
+    (hot / "later.html").write_text("<p>later</p>")
+    assert wait_until(lambda: (hot / ".vellox-claims" / "later.html").exists() or
+                      (hot / ".vellox-claims" / "waits.html").exists(), timeout=30)
+    in_flight = [p.name for p in (hot / ".vellox-claims").iterdir() if not p.name.startswith(".")]
+    started = time.monotonic()
+    service.signal(signal.SIGTERM)
+    status = service.wait(30)
+    assert status == 0, service.stderr()
+    assert time.monotonic() - started < 30
+    assert (hot / in_flight[0]).exists(), "the file in flight stays where it was"
+    assert [p.name for p in (hot / ".vellox-claims").iterdir() if not p.name.startswith(".vellox-")] == []
+    left = set(os.listdir(service.tmp)) - tmp_before
+    assert not [n for n in left if not n.startswith("kwkh01")], f"private folders left: {left}"
+    assert "Directory monitoring stopped by signal 15" in vellox.log_lines()[-1]
+
+
+def test_sighup_reads_the_configuration_again(vellox, hot):
+    ini = monitor_ini(vellox, hot, DirExt="*.txt")
+    service = Instance(vellox, ini)
+    drop(hot, "page.html", "Printed once DirExt names it")
+    time.sleep(1.0)
+    assert list((vellox.work / "pdf").glob("*.pdf")) == []
+    monitor_ini(vellox, hot, DirExt="*.html")
+    service.signal(signal.SIGHUP)
+    pdfs = wait_pdfs(vellox.work / "pdf", 1, timeout=30)
+    assert len(pdfs) == 1 and service.running()
+    assert service.stop() == 0
+    assert any("Configuration read again" in l for l in vellox.log_lines())
+
+
+def test_a_failing_file_is_tried_once_by_three_instances_and_again_once_it_changed(vellox, hot, http_server):
+    ini = monitor_ini(vellox, hot, JobTimeout="2", LocalFileAccess="any")
+    (hot / "bad.html").write_text(f'<html><body><img src="{http_server.url("/slow")}"></body></html>')
+    services = [Instance(vellox, ini, name=n) for n in "abc"]
+    marker = hot / ".vellox-claims" / "bad.html.failed"
+    assert wait_until(marker.exists, timeout=40)
+    time.sleep(1.5)  # every instance has looked at the folder again since
+    assert sum("bad.html" in l and l.startswith("#26 ") for l in vellox.log_lines()) == 1
+    assert "code=26" in marker.read_text()
+    # Changed: taken again, printed once, and its marker goes.
+    (hot / "bad.html").write_text("<p>corrected</p>")
+    wait_pdfs(vellox.work / "pdf", 1)
+    assert wait_until(lambda: not marker.exists(), timeout=10)
+    assert [s.stop() for s in services] == [0, 0, 0]
+    assert len(list((vellox.work / "pdf").glob("*.pdf"))) == 1
+
+
+def _drop_numbered(hot, count):
+    for n in range(count):
+        drop(hot, f"doc{n:03d}.html", f"Document number {n:03d}", title=f"doc{n:03d}")
+
+
+def _printed_numbers(pdf_dir):
+    numbers = []
+    for text in pdf_texts(pdf_dir).values():
+        words = text.split()
+        numbers.append(words[words.index("number") + 1])
+    return numbers
+
+
+@pytest.mark.parametrize("kill_one", [False, True], ids=["all-live", "one-killed"])
+def test_three_instances_share_one_folder(vellox, hot, kill_one):
+    count = 60
+    ini = monitor_ini(vellox, hot)
+    services = [Instance(vellox, ini, name=n) for n in "abc"]
+    _drop_numbered(hot, count)
+    pdf_dir = vellox.work / "pdf"
+    if kill_one:
+        wait_pdfs(pdf_dir, count // 4)
+        services[0].signal(signal.SIGKILL)
+        services[0].wait(10)
+    wait_pdfs(pdf_dir, count, timeout=120)
+    assert wait_until(lambda: not list(hot.glob("*.html")), timeout=30)
+    time.sleep(0.5)
+    statuses = [s.stop() for s in services[1 if kill_one else 0:]]
+    assert statuses == [0] * len(statuses)
+    numbers = _printed_numbers(pdf_dir)
+    assert sorted(set(numbers)) == [f"{n:03d}" for n in range(count)], "none lost"
+    twice = len(numbers) - len(set(numbers))
+    assert twice <= (1 if kill_one else 0), "none twice but the killed instance's one in flight"
+
+
+def test_a_stale_claim_raced_by_two_instances_is_won_by_one(vellox, hot):
+    # A claim left by a process of this host that is gone.
+    claims = hot / ".vellox-claims"
+    claims.mkdir()
+    (claims / "orphan.html").write_text(f"host={os.uname().nodename}\npid=999999\nstart=1\n")
+    drop(hot, "orphan.html", "Claimed by a dead instance")
+    services = [Instance(vellox, monitor_ini(vellox, hot), name=n) for n in "ab"]
+    wait_pdfs(vellox.work / "pdf", 1)
+    assert wait_until(lambda: not (hot / "orphan.html").exists(), timeout=10)
+    time.sleep(1.0)
+    assert [s.stop() for s in services] == [0, 0]
+    assert len(list((vellox.work / "pdf").glob("*.pdf"))) == 1
