@@ -8,7 +8,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "core/FileNames.h"
 #include "printing/HotFile.h"
 
 namespace {
@@ -55,6 +54,43 @@ std::string HostOf(const std::string& uri)
     while (!host.empty() && host.back() == '.')
         host.pop_back();  // "localhost." is "localhost"
     return host;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of a "file:" URL ("file:///a/b%20c" -> "/a/b c"); empty when it names another
+// host or is not one.
+std::string FileUrlPath(const std::string& uri)
+{
+    std::string rest = uri.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        rest = rest.substr(2);
+        const size_t slash = rest.find('/');
+        const std::string host = Lower(rest.substr(0, slash));
+        if (!host.empty() && host != "localhost")
+            return std::string();
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
+            path.push_back(char(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2])));
+            i += 2;
+        } else {
+            path.push_back(rest[i]);
+        }
+    }
+    return path;
 }
 
 }  // namespace
@@ -121,9 +157,8 @@ std::string LocalAccessRule::Blocked(const std::string& uri) const
 {
     const std::string scheme = SchemeOf(uri);
     if (scheme == "file") {
-        const wxString path = FileUrlToPath(wxString::FromUTF8(uri.c_str()));
-        const std::string local(path.utf8_str().data());
-        if (local.empty())
+        const std::string local = FileUrlPath(uri);
+        if (local.empty() || local[0] != '/')
             return uri;  // a file on another host, or not a file URL we understand
         const std::string resolved = ResolvedPath(local);
         if (folder_.empty() || resolved.empty() || !IsInsideFolder(folder_, resolved))

@@ -3,14 +3,14 @@ service manager starts it, printing what arrives in a hot folder, taking only wh
 links and FIFOs alone, ending on configuration problems with their codes and on SIGTERM with 0,
 rereading its configuration on SIGHUP, and sharing one folder among several instances."""
 import os
-import pathlib
 import signal
+import subprocess
 import threading
 import time
 
 import pytest
 
-from conftest import VIRTUAL, pdftotext
+from conftest import VIRTUAL
 from lists_support import wait_until
 from service_support import Instance, drop, monitor_ini, pdf_texts, wait_pdfs
 
@@ -67,7 +67,7 @@ def test_a_slow_writer_gives_one_whole_print_per_file(vellox, hot, keep_open, pa
         w.start()
     for w in writers:
         w.join()
-    pdfs = wait_pdfs(vellox.work / "pdf", 2, timeout=30)
+    wait_pdfs(vellox.work / "pdf", 2, timeout=30)
     wait_until(lambda: not list(hot.glob("*.html")), timeout=10)
     time.sleep(1.0)  # a half-written print would have come with a second one by now
     assert service.stop() == 0
@@ -134,16 +134,13 @@ def test_sigterm_during_a_job_cancels_it_leaves_the_file_and_ends_with_0(vellox,
     service = Instance(vellox, ini)
     tmp_before = set(os.listdir(service.tmp))
     (hot / "waits.html").write_text(f'<html><body><img src="{http_server.url("/slow")}"></body></html>')
-    (hot / "later.html").write_text("<p>later</p>")
-    assert wait_until(lambda: (hot / ".vellox-claims" / "later.html").exists() or
-                      (hot / ".vellox-claims" / "waits.html").exists(), timeout=30)
-    in_flight = [p.name for p in (hot / ".vellox-claims").iterdir() if not p.name.startswith(".")]
+    assert wait_until((hot / ".vellox-claims" / "waits.html").exists, timeout=30)
     started = time.monotonic()
     service.signal(signal.SIGTERM)
     status = service.wait(30)
     assert status == 0, service.stderr()
     assert time.monotonic() - started < 30
-    assert (hot / in_flight[0]).exists(), "the file in flight stays where it was"
+    assert (hot / "waits.html").exists(), "the file in flight stays where it was"
     assert [p.name for p in (hot / ".vellox-claims").iterdir() if not p.name.startswith(".vellox-")] == []
     left = set(os.listdir(service.tmp)) - tmp_before
     assert not [n for n in left if not n.startswith("kwkh01")], f"private folders left: {left}"
@@ -228,3 +225,20 @@ def test_a_stale_claim_raced_by_two_instances_is_won_by_one(vellox, hot):
     time.sleep(1.0)
     assert [s.stop() for s in services] == [0, 0]
     assert len(list((vellox.work / "pdf").glob("*.pdf"))) == 1
+
+
+def test_a_printer_class_works_like_a_printer(vellox, hot, printenv):
+    server = printenv.env["CUPS_SERVER"]
+    pool = "vellox-pool"
+    subprocess.run(["lpadmin", "-h", server, "-p", VIRTUAL, "-c", pool], check=True)
+    try:
+        subprocess.run(["cupsenable", "-h", server, pool], check=True)
+        subprocess.run(["cupsaccept", "-h", server, pool], check=True)
+        before = printenv.job_records(VIRTUAL)
+        service = Instance(vellox, monitor_ini(vellox, hot, SelectedPrinter=pool))
+        drop(hot, "pooled.html", "Printed by a member of the class")
+        jobs = printenv.wait_new_jobs(before, VIRTUAL, count=1, timeout=60)
+        assert service.stop() == 0
+        assert len(jobs) == 1 and "member of the class" in jobs[0].text()
+    finally:
+        subprocess.run(["lpadmin", "-h", server, "-x", pool], check=False)
