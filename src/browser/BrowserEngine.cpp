@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct EngineState {
     std::vector<wxString> pluginDirectories;
     bool ok = false;
     WebKitWebContext* context = nullptr;
+    bool hotFolderFilter = false;  // the web-process filter of hot-folder documents is loaded
 };
 
 EngineState& State()
@@ -47,7 +49,54 @@ bool IsOwnPrivateDirectory(const wxString& path)
     return true;
 }
 
+// The folder of the web-process filter of hot-folder documents: beside the program as built,
+// under lib/vellox/ when installed, or in the build tree the program was built in.
+std::string HotFolderFilterDirectory()
+{
+    const char* const module = "/vellox-hot-folder-filter.so";
+    std::vector<std::string> candidates;
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = '\0';
+        std::string dir(exe);
+        dir = dir.substr(0, dir.find_last_of('/'));
+        candidates.push_back(dir + "/webprocess");
+        candidates.push_back(dir + "/../lib/vellox/webprocess");
+    }
+#ifdef VELLOX_WEBPROCESS_BUILD_DIR
+    candidates.push_back(VELLOX_WEBPROCESS_BUILD_DIR);
+#endif
+    for (const std::string& dir : candidates) {
+        struct stat st;
+        if (::stat((dir + module).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return dir;
+    }
+    return std::string();
+}
+
+GVariant* FolderList(const std::vector<wxString>& folders)
+{
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
+    for (const wxString& folder : folders)
+        g_variant_builder_add(&builder, "s", folder.utf8_str().data());
+    return g_variant_new("(as)", &builder);
+}
+
 }  // namespace
+
+bool BrowserEngine::SetHotFolders(const std::vector<wxString>& folders)
+{
+    EngineState& s = State();
+    if (!s.context || !s.hotFolderFilter)
+        return false;
+    // Web processes started from now on get the list at their start.
+    webkit_web_context_set_web_extensions_initialization_user_data(s.context, FolderList(folders));
+    return true;
+}
+
+GVariant* BrowserEngine::HotFolderMessage(const std::vector<wxString>& folders) { return FolderList(folders); }
 
 bool BrowserEngine::AddPluginDirectory(const wxString& path)
 {
@@ -202,6 +251,14 @@ bool BrowserEngine::StartEngine(const wxString& engineDirectory)
         return false;
     }
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The request filter of hot-folder documents, off until the directory monitor names its
+    // folders (SetHotFolders).
+    const std::string filter = HotFolderFilterDirectory();
+    if (!filter.empty()) {
+        webkit_web_context_set_web_extensions_directory(context, filter.c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(context, FolderList({}));
+        s.hotFolderFilter = true;
+    }
     webkit_cookie_manager_set_accept_policy(webkit_website_data_manager_get_cookie_manager(data),
                                             WEBKIT_COOKIE_POLICY_ACCEPT_NEVER);
     g_object_unref(data);

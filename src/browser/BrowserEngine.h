@@ -9,6 +9,8 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 
+typedef struct _GVariant GVariant;
+
 class BrowserEngine {
 public:
     // Appends an existing directory to the plug-in directory list (kept in order, never handed to
@@ -29,6 +31,13 @@ public:
     // The shared context of every view (cookies refused, website data in the profile folder);
     // nullptr before a successful start-up.
     static WebKitWebContext* GetContext();
+    // The folders whose documents load only from their own folder and below and nothing from
+    // loopback or link-local addresses (the web-process filter); empty: the filter is off.
+    // Applies to web processes started afterwards; a view tells its running one itself
+    // (HotFolderMessage). False when the filter is not installed.
+    static bool SetHotFolders(const std::vector<wxString>& folders);
+    // The parameters of the "vellox-hot-folders" message for a view's web process (floating).
+    static GVariant* HotFolderMessage(const std::vector<wxString>& folders);
 
     // The temporary directory (TemporaryDirectory of core/FileNames.h).
     static wxString TemporaryDirectory();

@@ -445,6 +445,18 @@ void wxWebControl::RunScript(const wxString& script, std::function<void(bool, co
         cb);
 }
 
+bool wxWebControl::SetHotFolderFilter(const std::vector<wxString>& folders)
+{
+    const bool kept = BrowserEngine::SetHotFolders(folders);
+    // The view's web process has its list from its start: it gets the new one now, before any
+    // load asked for after this call.
+    if (kept && m_view)
+        webkit_web_view_send_message_to_page(
+            m_view, webkit_user_message_new("vellox-hot-folders", BrowserEngine::HotFolderMessage(folders)),
+            nullptr, nullptr, nullptr);
+    return kept || folders.empty();
+}
+
 void wxWebControl::ReplaceTitleWithFileName(const wxString& fileName)
 {
     if (!m_view)

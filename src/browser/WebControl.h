@@ -197,6 +197,7 @@ public:
 
     // Browser interface.
     void ReplaceTitleWithFileName(const wxString& fileName) override;
+    bool SetHotFolderFilter(const std::vector<wxString>& folders) override;
 
     // DocumentRenderer: renders the shown document to the request's PDF, at 1 CSS px = 1/96 inch,
     // without headers and footers, once the current load has finished. Renders run one at a time

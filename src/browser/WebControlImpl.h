@@ -87,6 +87,10 @@ struct wxWebControl::Impl {
     void FinishLoad();
     bool OnLoadFailed(const char* failingUri, GError* error);
     void OnSubresourceFailed(WebKitWebResource* resource, GError* error);
+    // A part of the document that cannot be had, with its failure code.
+    void SubresourceFailed(int code);
+    // The web-process filter of hot-folder documents refused a load (address, uri, document).
+    void OnLoadBlocked(const wxString& address, const wxString& uri, const wxString& document);
     void OnWebProcessTerminated();
     void OnDomContentMessage(WebKitJavascriptResult* result);
     static gboolean StopGuardFired(gpointer data);

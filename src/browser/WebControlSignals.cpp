@@ -7,6 +7,7 @@
 
 #include "browser/BrowserEngine.h"
 #include "core/DocumentEncoding.h"
+#include "core/FileNames.h"
 
 using namespace webcontrol;
 
@@ -50,6 +51,19 @@ void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason
 void resource_failed_cb(WebKitWebResource* resource, GError* error, gpointer data)
 {
     ImplOf(data)->OnSubresourceFailed(resource, error);
+}
+
+gboolean user_message_received_cb(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+{
+    if (g_strcmp0(webkit_user_message_get_name(message), "vellox-blocked") != 0)
+        return FALSE;
+    GVariant* p = webkit_user_message_get_parameters(message);
+    if (!p || !g_variant_is_of_type(p, G_VARIANT_TYPE("(sss)")))
+        return TRUE;
+    const char *address = nullptr, *uri = nullptr, *document = nullptr;
+    g_variant_get(p, "(&s&s&s)", &address, &uri, &document);
+    ImplOf(data)->OnLoadBlocked(FromUtf8(address), FromUtf8(uri), FileUrlToPath(FromUtf8(document)));
+    return TRUE;
 }
 
 void resource_load_started_cb(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer data)
@@ -204,6 +218,7 @@ void wxWebControl::Impl::ConnectSignals()
     g_signal_connect(view, "load-failed", G_CALLBACK(load_failed_cb), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(resource_load_started_cb), this);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(user_message_received_cb), this);
     g_signal_connect(view, "notify::uri", G_CALLBACK(uri_changed_cb), this);
     g_signal_connect(view, "notify::title", G_CALLBACK(title_changed_cb), this);
     g_signal_connect(view, "mouse-target-changed", G_CALLBACK(mouse_target_changed_cb), this);

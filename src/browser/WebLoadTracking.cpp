@@ -171,7 +171,23 @@ void wxWebControl::Impl::OnSubresourceFailed(WebKitWebResource* resource, GError
         return;
     // Only the failures of the numbered table count for a part of the document.
     if (code >= ErrConnectionRefused && code <= ErrProxyConnectionRefused)
-        SendState(wxWEB_STATE_STOP | wxWEB_STATE_IS_REQUEST, code);
+        SubresourceFailed(code);
+}
+
+void wxWebControl::Impl::SubresourceFailed(int code)
+{
+    SendState(wxWEB_STATE_STOP | wxWEB_STATE_IS_REQUEST, code);
+}
+
+void wxWebControl::Impl::OnLoadBlocked(const wxString& address, const wxString& uri, const wxString& document)
+{
+    // The request was cancelled in the web process: the part is missing from the document, and
+    // the log says what was asked for.
+    const bool file = uri.Lower().StartsWith("file:");
+    ErrorLog::Append(ErrorText(ErrOnlineFileNotFound) + ": " + address +
+                         (file ? " (outside the folder of " : " (a local address, asked for by ") + document + ")",
+                     ErrOnlineFileNotFound);
+    SubresourceFailed(ErrOnlineFileNotFound);
 }
 
 void wxWebControl::Impl::OnWebProcessTerminated()

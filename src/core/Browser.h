@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include <wx/string.h>
 
 // Paper size and margins handed to the engine, in inches; a page wider than high means landscape.
@@ -38,6 +40,12 @@ public:
     // Replaces the text of the document's TITLE element (the first one met in a depth-first walk
     // of each sibling list; an empty TITLE is left alone) with the given name.
     virtual void ReplaceTitleWithFileName(const wxString& fileName) = 0;
+
+    // Documents that are files in one of these folders (hot folders, resolved paths) load local
+    // files only from their folder and below and nothing from loopback or link-local addresses;
+    // a load outside that fails as a sub-resource that cannot be had. An empty list lifts the
+    // rule. False when the rule cannot be kept here (its filter is not installed).
+    virtual bool SetHotFolderFilter(const std::vector<wxString>& folders) = 0;
 };
 
 // Prints the document the browser shows, without a dialog. The drivers talk to it beside the

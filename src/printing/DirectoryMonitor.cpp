@@ -274,11 +274,41 @@ bool DirectoryMonitor::DisposeOfPrintedFile(const wxString& path, const wxString
     return ::unlink(source.c_str()) == 0;
 }
 
+bool DirectoryMonitor::ApplyLocalFileAccess()
+{
+    PrintSetup& setup = driver_.Setup();
+    std::vector<wxString> folders;
+    if (!setup.LocalFileAccessAny()) {
+        char cwd[4096];
+        const wxString here = ::getcwd(cwd, sizeof cwd) ? wxString::FromUTF8(cwd) : wxString("/");
+        for (int i = 1; i <= std::min(setup.MonitorDirCount, 4); ++i) {
+            const wxString& dir = *setup.MonitorDirectory(i);
+            folders.push_back(dir.StartsWith("/") ? dir : WithSlash(here) + dir);
+        }
+    }
+    return driver_.TheBrowser().SetHotFolderFilter(folders);
+}
+
 void DirectoryMonitor::StartDirectoryMonitor()
 {
     if (running_ || stopped_)
         return;
     UserInterface& ui = driver_.UI();
+    if (!ApplyLocalFileAccess()) {
+        // Without its filter a dropped page could read any file the monitor may read.
+        const wxString line = ErrorText(ErrLoadFailed) +
+                              ": incoming documents cannot be kept to their folder (LocalFileAccess "
+                              "\"folder\"): the request filter vellox-hot-folder-filter.so is not installed";
+        ErrorLog::Append(line, ErrLoadFailed);
+        stopped_ = true;
+        if (driver_.Launch().Unattended) {
+            LastErrorCode = ErrLoadFailed;
+            driver_.CloseFrame();
+        } else {
+            ui.ShowMessage(line, "Message");
+        }
+        return;
+    }
     ui.OpenProgress(4, wxTRANSLATE("Printing Files in Directory"));
     driver_.ProgressStep = 1;
     running_ = true;
@@ -432,6 +462,17 @@ void DirectoryMonitor::ReloadConfiguration()
     fresh.ResolvedPrinterName = setup.ResolvedPrinterName;
     setup = fresh;
     driver_.TheSpooler().SetPdfOutputDir(setup.PdfOutputDir);
+    if (!ApplyLocalFileAccess()) {
+        ErrorLog::Append(ErrorText(ErrLoadFailed) + ": the request filter vellox-hot-folder-filter.so is "
+                                                    "not installed: monitoring ends",
+                         ErrLoadFailed);
+        driver_.UI().StopTimer(MonitorTimerId);
+        running_ = false;
+        stopped_ = true;
+        LastErrorCode = ErrLoadFailed;
+        driver_.CloseFrame();
+        return;
+    }
     ErrorLog::Append("Configuration read again: " + setup.ConfigFilePath, 0);
 }
 

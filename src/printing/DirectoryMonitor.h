@@ -72,6 +72,9 @@ private:
     void MarkIncomingFailed(int code);
     // Unattended: a signal asked to stop. Ends the run (status 0) with one line in the log.
     void StopOnSignal(int signal);
+    // Hands the browser the folders whose documents must keep to them (none with LocalFileAccess
+    // "any"); false when the browser cannot keep them.
+    bool ApplyLocalFileAccess();
     // Unattended: SIGHUP read the configuration file again.
     void ReloadConfiguration();
     // Logs a line once per key until Unlogged(key).

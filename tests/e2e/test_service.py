@@ -242,3 +242,40 @@ def test_a_printer_class_works_like_a_printer(vellox, hot, printenv):
         assert len(jobs) == 1 and "member of the class" in jobs[0].text()
     finally:
         subprocess.run(["lpadmin", "-h", server, "-x", pool], check=False)
+
+
+def test_a_hot_folder_document_reads_nothing_outside_its_folder_nor_a_local_service(vellox, hot, http_server):
+    secret = vellox.work / "secret.txt"
+    secret.write_text("SECRET OUTSIDE THE FOLDER")
+    (hot / "parts").mkdir()
+    (hot / "parts" / "inside.txt").write_text("PART INSIDE THE FOLDER")
+    (hot / "parts" / "link.txt").symlink_to(secret)
+    asked = []
+    http_server.routes["/metadata"] = lambda h: (asked.append(h.path), h._send(200, b"LOCAL SERVICE"))
+    service = Instance(vellox, monitor_ini(vellox, hot))
+    pages = {
+        "inside.html": '<iframe src="parts/inside.txt"></iframe>',
+        "outside.html": f'<p>outside</p><iframe src="file://{secret}"></iframe>',
+        "through-link.html": '<p>link</p><iframe src="parts/link.txt"></iframe>',
+        "dotdot.html": '<p>dotdot</p><iframe src="../secret.txt"></iframe>',
+        "loopback.html": f'<p>loopback</p><iframe src="{http_server.url("/metadata")}"></iframe>',
+    }
+    for name, body in pages.items():
+        (hot / ".." / name).write_text(f"<html><body>{body}</body></html>")
+        os.rename(hot / ".." / name, hot / name)
+    claims = hot / ".vellox-claims"
+    blocked = [n for n in pages if n != "inside.html"]
+    assert wait_until(lambda: all((claims / f"{n}.failed").exists() for n in blocked) and
+                      not (hot / "inside.html").exists(), timeout=60)
+    assert service.stop() == 0
+    texts = pdf_texts(vellox.work / "pdf")
+    assert len(texts) == 1 and "PART INSIDE THE FOLDER" in list(texts.values())[0]
+    for name in blocked:
+        assert "code=5" in (claims / f"{name}.failed").read_text(), name
+        assert (hot / name).exists(), "a failed file stays"
+    assert asked == [], "the local service was never asked"
+    lines = vellox.log_lines()
+    assert any(f"Online File Not Found: {secret} (outside the folder of {hot / 'outside.html'})" in l
+               for l in lines), lines
+    assert any("Online File Not Found: 127.0.0.1 (a local address" in l for l in lines), lines
+    assert "SECRET" not in "".join(texts.values())

@@ -213,6 +213,35 @@ TEST_F(ServiceRig, AReloadBetweenJobsTakesTheNewSettingsAndABrokenFileKeepsTheOl
     EXPECT_EQ(browser.loads, std::vector<wxString>{wxString::FromUTF8(in + "/a.html")});
 }
 
+TEST_F(ServiceRig, IncomingDocumentsKeepToTheirFolderUnlessLocalFileAccessIsAny)
+{
+    setup.DirMonitor2 = "relative/in2";
+    setup.MonitorDirCount = 2;
+    monitor.StartDirectoryMonitor();
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(browser.hotFolders,
+              (std::vector<wxString>{wxString::FromUTF8(in), wxString::FromUTF8(cwd) + "/relative/in2"}));
+
+    DirectoryMonitor any(*driver);
+    setup.LocalFileAccess = "any";
+    any.StartDirectoryMonitor();
+    EXPECT_TRUE(browser.hotFolders.empty());
+}
+
+TEST_F(ServiceRig, WithoutItsRequestFilterTheMonitorDoesNotStart)
+{
+    browser.hotFolderFilterInstalled = false;
+    WriteBytes(in + "/a.html", "a");
+    monitor.StartDirectoryMonitor();
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(browser.loads.empty());
+    EXPECT_TRUE(driver->Closing());
+    EXPECT_EQ(LastErrorCode, ErrLoadFailed);
+    EXPECT_EQ(LogLinesWith("the request filter vellox-hot-folder-filter.so is not installed"), 1u);
+}
+
 TEST(UnattendedCheckTest, ProblemsThatEndTheRunInOrderWithTheirCodes)
 {
     TempDir tmp;

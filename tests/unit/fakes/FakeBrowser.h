@@ -49,6 +49,14 @@ public:
         if (onLoad)
             onLoad(uri);
     }
+    // The folders of the last SetHotFolderFilter; what it answers.
+    std::vector<wxString> hotFolders;
+    bool hotFolderFilterInstalled = true;
+    bool SetHotFolderFilter(const std::vector<wxString>& folders) override
+    {
+        hotFolders = folders;
+        return hotFolderFilterInstalled || folders.empty();
+    }
     void StopLoading() override
     {
         calls.push_back("StopLoading");
