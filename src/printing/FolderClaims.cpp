@@ -11,26 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "core/FileWriting.h"
+
 namespace {
 
 long long Nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
-
-bool WriteAll(int fd, const std::string& text)
-{
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
-}
 
 bool ReadSmallFile(const std::string& path, std::string& text)
 {
@@ -221,7 +206,7 @@ bool FolderClaims::CreateClaim(const std::string& claimPath, std::string* messag
             *message = "cannot create " + claimPath + ": " + std::strerror(errno);
         return false;
     }
-    const bool ok = WriteAll(fd, ownText_);
+    const bool ok = WriteAll(fd, ownText_.data(), ownText_.size());
     if (::close(fd) != 0 || !ok) {
         if (message)
             *message = "cannot write " + claimPath + ": " + std::strerror(errno);
@@ -294,16 +279,8 @@ bool FolderClaims::MarkFailed(const std::string& folder, const std::string& name
     const std::string text = "code=" + std::to_string(code) + "\ntime=" + UtcNow() +
                              "\nsize=" + std::to_string(stamp.size) + "\nmtime=" + std::to_string(stamp.mtimeNs) +
                              "\n";
-    const std::string temp = claims + "/.vellox-failed-" + self_.host + "-" + std::to_string(self_.pid);
-    bool ok = false;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd >= 0) {
-        ok = WriteAll(fd, text);
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), marker.c_str()) == 0;
-        if (!ok)
-            ::unlink(temp.c_str());
-    }
+    ReplacingFile file(marker, ".vellox-failed-XXXXXX");
+    const bool ok = file.Open() && file.Write(text) && file.Commit(0644);
     Release(folder, name);
     return ok;
 }

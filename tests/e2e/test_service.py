@@ -252,7 +252,8 @@ def test_a_hot_folder_document_reads_nothing_outside_its_folder_nor_a_local_serv
     (hot / "parts" / "link.txt").symlink_to(secret)
     asked = []
     http_server.routes["/metadata"] = lambda h: (asked.append(h.path), h._send(200, b"LOCAL SERVICE"))
-    service = Instance(vellox, monitor_ini(vellox, hot))
+    # With IgnoreResourceErrors "1" a blocked part is missing and the document prints.
+    service = Instance(vellox, monitor_ini(vellox, hot, IgnoreResourceErrors="1"))
     pages = {
         "inside.html": '<iframe src="parts/inside.txt"></iframe>',
         "outside.html": f'<p>outside</p><iframe src="file://{secret}"></iframe>',
@@ -263,19 +264,29 @@ def test_a_hot_folder_document_reads_nothing_outside_its_folder_nor_a_local_serv
     for name, body in pages.items():
         (hot / ".." / name).write_text(f"<html><body>{body}</body></html>")
         os.rename(hot / ".." / name, hot / name)
-    claims = hot / ".vellox-claims"
-    blocked = [n for n in pages if n != "inside.html"]
-    assert wait_until(lambda: all((claims / f"{n}.failed").exists() for n in blocked) and
-                      not (hot / "inside.html").exists(), timeout=60)
+    assert wait_until(lambda: not list(hot.glob("*.html")), timeout=60), "each printed"
     assert service.stop() == 0
     texts = pdf_texts(vellox.work / "pdf")
-    assert len(texts) == 1 and "PART INSIDE THE FOLDER" in list(texts.values())[0]
-    for name in blocked:
-        assert "code=5" in (claims / f"{name}.failed").read_text(), name
-        assert (hot / name).exists(), "a failed file stays"
+    assert len(texts) == len(pages)
+    assert "PART INSIDE THE FOLDER" in texts["inside.pdf"]
+    assert "outside" in texts["outside.pdf"] and "loopback" in texts["loopback.pdf"]
+    printed = "".join(texts.values())
+    assert "SECRET" not in printed and "LOCAL SERVICE" not in printed, "never the blocked content"
     assert asked == [], "the local service was never asked"
     lines = vellox.log_lines()
-    assert any(f"Online File Not Found: {secret} (outside the folder of {hot / 'outside.html'})" in l
+    for name in ("outside.html", "through-link.html", "dotdot.html"):
+        assert any(f"Online File Not Found: {secret} (outside the folder of {hot / name})" in l
+                   for l in lines), (name, lines)
+    assert any(f"Online File Not Found: 127.0.0.1 (a local address, asked for by {hot / 'loopback.html'})" in l
                for l in lines), lines
-    assert any("Online File Not Found: 127.0.0.1 (a local address" in l for l in lines), lines
-    assert "SECRET" not in "".join(texts.values())
+    assert not any("inside.html" in l for l in lines)
+
+
+def test_with_local_file_access_any_a_document_reads_where_it_likes(vellox, hot):
+    outside = vellox.work / "shared-logo.txt"
+    outside.write_text("SHARED PART OUTSIDE")
+    service = Instance(vellox, monitor_ini(vellox, hot, LocalFileAccess="any"))
+    drop(hot, "any.html", f'</p><iframe src="file://{outside}"></iframe><p>')
+    wait_pdfs(vellox.work / "pdf", 1)
+    assert service.stop() == 0
+    assert "SHARED PART OUTSIDE" in "".join(pdf_texts(vellox.work / "pdf").values())
