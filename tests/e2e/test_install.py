@@ -41,6 +41,7 @@ def expected_layout():
     """Installed path -> the source file whose bytes it must hold (None: built, not copied)."""
     layout = {
         "usr/bin/vellox": None,
+        "usr/lib/vellox/webprocess/vellox-hot-folder-filter.so": None,
         "usr/share/applications/vellox.desktop": SOURCE / "packaging" / "vellox.desktop",
         "usr/share/metainfo/org.vellox.vellox.metainfo.xml": SOURCE / "packaging" / "vellox.metainfo.xml",
         "usr/share/icons/hicolor/scalable/apps/vellox.svg": SOURCE / "packaging" / "vellox.svg",
