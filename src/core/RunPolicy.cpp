@@ -77,6 +77,7 @@ public:
     PrintWait WaitAfterPrint() const override { return PrintWait::OwnTicks; }
     bool ShowsListProgress() const override { return false; }
     bool AsksAfterFailedEntry() const override { return false; }
+    bool RefusesDownloads() const override { return true; }  // nobody watches
 };
 
 // The browser window and its Print command.

@@ -33,6 +33,8 @@ TEST(RunPolicy, EachKindReportsFailuresAndWaitsInItsOwnWay)
          false, W::OwnTicks, true, false, false},
         {RunKind::DirectoryMonitor, true, R::Log, P::StopMonitor, PrinterInfoFailure::LogAndGoOn,
          false, W::OwnTicks, false, false, false},
+        {RunKind::UnattendedMonitor, true, R::Log, P::EndRun, PrinterInfoFailure::LogAndGoOn,
+         false, W::OwnTicks, false, false, false},
         {RunKind::Browse, true, R::LogAndShow, P::StopPrintWait, PrinterInfoFailure::LogAndGoOn,
          false, W::PrintCommand, false, false, false},
     };
@@ -60,7 +62,8 @@ TEST(RunPolicy, OnlyTheRunsNobodyWatchesRefuseDownloads)
         RunKind kind;
         bool refuses;
     } cases[] = {{RunKind::SilentFile, true}, {RunKind::SilentList, true}, {RunKind::VisibleList, false},
-                 {RunKind::DirectoryMonitor, false}, {RunKind::Browse, false}};
+                 {RunKind::DirectoryMonitor, false}, {RunKind::UnattendedMonitor, true},
+                 {RunKind::Browse, false}};
     for (const auto& c : cases)
         EXPECT_EQ(MakeRunPolicy(c.kind)->RefusesDownloads(), c.refuses) << int(c.kind);
 }
@@ -71,17 +74,20 @@ TEST(RunPolicy, KindOfTheLaunchRecord)
         RunMode mode;
         bool silent;
         RunKind kind;
+        bool unattended = false;
     } cases[] = {
         {RunMode::SingleFile, true, RunKind::SilentFile},
         {RunMode::FileList, true, RunKind::SilentList},
         {RunMode::FileList, false, RunKind::VisibleList},
         {RunMode::DirectoryMonitor, false, RunKind::DirectoryMonitor},
+        {RunMode::DirectoryMonitor, false, RunKind::UnattendedMonitor, true},
         {RunMode::Browse, false, RunKind::Browse},
     };
     for (const Case& c : cases) {
         LaunchState launch;
         launch.Mode = c.mode;
         launch.Silent = c.silent;
+        launch.Unattended = c.unattended;
         EXPECT_EQ(RunKindOf(launch), c.kind) << int(c.mode) << " " << c.silent;
     }
 }
