@@ -388,14 +388,14 @@ void VelloxSettings::CreateMonitorPage()
     sizer->Add(new wxStaticLine(page, wxID_STATIC), Bordered().Expand());
 
     auto* age = new wxBoxSizer(wxHORIZONTAL);
-    age->Add(new wxStaticText(page, wxID_STATIC, "Wait until a file has not changed for (ms)"),
+    age->Add(new wxStaticText(page, wxID_STATIC, _("Wait until a file has not changed for (ms)")),
              Bordered().CenterVertical());
     minFileAge_ = new wxSpinCtrl(page, ID_MIN_FILE_AGE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS, 0, 3600000, setup_.MinFileAgeMs());
     age->Add(minFileAge_, Bordered().CenterVertical());
     sizer->Add(age);
     localFileAccess_ = new wxCheckBox(page, ID_LOCAL_FILE_ACCESS,
-                                      "Incoming documents may read files outside their folder");
+                                      _("Incoming documents may read files outside their folder"));
     localFileAccess_->SetValue(setup_.LocalFileAccessAny());
     sizer->Add(localFileAccess_, Bordered());
 
