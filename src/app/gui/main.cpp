@@ -159,12 +159,15 @@ int main(int argc, char** argv)
 
     PrivateDisplay display;
     RunEnd::SetPrivateDisplay(&display);
-    WatchSignals();
-    const RunMode mode = MyApp::Launch().Mode;
-    if (mode == RunMode::SingleFile || mode == RunMode::FileList)
-        SignalWatch::SetHandler(EndInterrupted);
-    else
-        SignalWatch::SetHandler(CloseWindow);
+    // The unattended monitor keeps its own handlers (finish or cancel, reread on SIGHUP).
+    if (!unattended) {
+        WatchSignals();
+        const RunMode mode = MyApp::Launch().Mode;
+        if (mode == RunMode::SingleFile || mode == RunMode::FileList)
+            SignalWatch::SetHandler(EndInterrupted);
+        else
+            SignalWatch::SetHandler(CloseWindow);
+    }
     if (!PrivateDisplay::CurrentDisplayUsable()) {
         if (!MyApp::Launch().Silent && !unattended)
             return NoDisplay("the window cannot be shown without a display (DISPLAY is not usable)");
