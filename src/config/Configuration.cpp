@@ -92,10 +92,11 @@ wxString CheckedCopies(const wxString& text)
 
 bool LoadConfiguration(PrintSetup& s, const wxString& path, UserInterface& ui, MonitorCheck check)
 {
-    return LoadLayeredConfiguration(s, wxString(), path, ui);
+    return LoadLayeredConfiguration(s, wxString(), path, ui, check);
 }
 
-bool LoadLayeredConfiguration(PrintSetup& s, const wxString& systemPath, const wxString& userPath, UserInterface& ui)
+bool LoadLayeredConfiguration(PrintSetup& s, const wxString& systemPath, const wxString& userPath, UserInterface& ui,
+                              MonitorCheck check)
 {
     // Each file is read once for all keys.
     const IniSnapshot system(systemPath);

@@ -21,7 +21,8 @@ bool LoadConfiguration(PrintSetup& setup, const wxString& path, UserInterface& u
 // setup.SystemConfigFilePath names the system file, so that saving to the user's file writes
 // only what differs from it. LoadConfiguration is this with no system file.
 bool LoadLayeredConfiguration(PrintSetup& setup, const wxString& systemPath, const wxString& userPath,
-                              UserInterface& ui);
+                              UserInterface& ui,
+                              MonitorCheck check = MonitorCheck::Interactive);
 
 // Writes into the user's file the keys whose value differs from the system file's (a key the
 // system file lacks has its default there; every key when there is no system file) and removes

@@ -78,6 +78,7 @@ public:
     bool ShowsListProgress() const override { return false; }
     bool AsksAfterFailedEntry() const override { return false; }
     bool RefusesDownloads() const override { return true; }  // nobody watches
+    bool ReportsOnStandardStreams() const override { return true; }  // a service manager's journal
 };
 
 // The browser window and its Print command.
