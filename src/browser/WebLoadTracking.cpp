@@ -166,9 +166,6 @@ void wxWebControl::Impl::OnSubresourceFailed(WebKitWebResource* resource, GError
     f.code = error ? error->code : 0;
     f.uri = FromUtf8(webkit_web_resource_get_uri(resource));
     const int code = MapLoadFailure(f);
-    // A part left out by the settings is no failure of the document.
-    if (self->m_resourceErrorsIgnored && self->m_resourceErrorsIgnored())
-        return;
     // Only the failures of the numbered table count for a part of the document.
     if (code >= ErrConnectionRefused && code <= ErrProxyConnectionRefused)
         SubresourceFailed(code);
@@ -176,6 +173,9 @@ void wxWebControl::Impl::OnSubresourceFailed(WebKitWebResource* resource, GError
 
 void wxWebControl::Impl::SubresourceFailed(int code)
 {
+    // A part left out by the settings (a failed or a blocked one) is no failure of the document.
+    if (self->m_resourceErrorsIgnored && self->m_resourceErrorsIgnored())
+        return;
     SendState(wxWEB_STATE_STOP | wxWEB_STATE_IS_REQUEST, code);
 }
 
