@@ -51,8 +51,9 @@ TEST(RunPolicy, EachKindReportsFailuresAndWaitsInItsOwnWay)
         EXPECT_EQ(policy->ShowsListProgress(), c.listProgress);
         EXPECT_EQ(policy->AsksAfterFailedEntry(), c.asks);
         EXPECT_EQ(policy->EndsRunOnFailure(), c.endsOnFailure);
-        // The runs nobody watches, and only they, report on the standard streams.
-        EXPECT_EQ(policy->ReportsOnStandardStreams(), c.endsOnFailure);
+        // The runs nobody watches, and only they, report on the standard streams: the silent
+        // runs and the unattended monitor (whose service manager keeps them).
+        EXPECT_EQ(policy->ReportsOnStandardStreams(), c.endsOnFailure || c.kind == RunKind::UnattendedMonitor);
     }
 }
 
