@@ -34,9 +34,9 @@ namespace {
 
 const OptionSpec* FindOption(const wxString& name)
 {
-    for (const OptionSpec& spec : OptionTable())
-        if (name == spec.name || (spec.alias && name == spec.alias))
-            return &spec;
+    for (const OptionSpec& entry : OptionTable())
+        if (name == entry.name || (entry.alias && name == entry.alias))
+            return &entry;
     return nullptr;
 }
 
@@ -51,12 +51,12 @@ const OptionSpec* OptionOf(const wxString& word, wxString& value, bool& hasValue
     const size_t eq = word.find('=');
     if (eq == wxString::npos)
         return FindOption(word);
-    const OptionSpec* spec = FindOption(word.Left(eq));
-    if (spec) {
+    const OptionSpec* entry = FindOption(word.Left(eq));
+    if (entry) {
         value = word.Mid(eq + 1);
         hasValue = true;
     }
-    return spec;
+    return entry;
 }
 
 bool TakesArgument(const wxString& word)
@@ -87,8 +87,8 @@ CommandOptions ParseOptions(const std::vector<wxString>& words)
         }
         wxString value;
         bool hasValue = false;
-        const OptionSpec* spec = OptionOf(word, value, hasValue);
-        if (!spec) {
+        const OptionSpec* entry = OptionOf(word, value, hasValue);
+        if (!entry) {
             if (word.StartsWith("--") && !RegularFileExists(word)) {
                 out.error = "unknown option \"" + word + "\"";
                 return out;
@@ -96,23 +96,23 @@ CommandOptions ParseOptions(const std::vector<wxString>& words)
             out.words.push_back(word);
             continue;
         }
-        switch (spec->argument) {
+        switch (entry->argument) {
         case OptionArgument::None:
             if (hasValue) {
-                out.error = wxString("option ") + spec->name + " takes no argument";
+                out.error = wxString("option ") + entry->name + " takes no argument";
                 return out;
             }
             break;
         case OptionArgument::Required:
             if (!hasValue) {
                 if (i + 1 >= words.size() || !TakesArgument(words[i + 1]) || words[i + 1] == "--") {
-                    out.error = wxString("option ") + spec->name + " needs its argument " + spec->argumentName;
+                    out.error = wxString("option ") + entry->name + " needs its argument " + entry->argumentName;
                     return out;
                 }
                 value = words[++i];
             }
             if (value.empty()) {
-                out.error = wxString("option ") + spec->name + " needs its argument " + spec->argumentName;
+                out.error = wxString("option ") + entry->name + " needs its argument " + entry->argumentName;
                 return out;
             }
             break;
@@ -124,15 +124,15 @@ CommandOptions ParseOptions(const std::vector<wxString>& words)
             break;
         }
 
-        const wxString name = spec->name;
-        if (spec->command != Command::Run) {
-            if (commandOption && commandOption != spec) {
+        const wxString name = entry->name;
+        if (entry->command != Command::Run) {
+            if (commandOption && commandOption != entry) {
                 out.error = "options " + wxString(commandOption->name) + " and " + name + " cannot be used together";
                 return out;
             }
-            commandOption = spec;
-            out.command = spec->command;
-            if (spec->argument != OptionArgument::None)
+            commandOption = entry;
+            out.command = entry->command;
+            if (entry->argument != OptionArgument::None)
                 out.argument = value;
         } else if (name == "--config") {
             out.hasConfig = true;
@@ -173,19 +173,19 @@ wxString UsageLine()
 wxString OptionsHelp()
 {
     wxString out;
-    for (const OptionSpec& spec : OptionTable()) {
+    for (const OptionSpec& entry : OptionTable()) {
         wxString left = "  ";
-        if (spec.alias)
-            left += wxString(spec.alias) + ", ";
-        left += spec.name;
-        if (spec.argumentName)
-            left += spec.argument == OptionArgument::Optional ? wxString(" [") + spec.argumentName + "]"
-                                                             : wxString(" ") + spec.argumentName;
+        if (entry.alias)
+            left += wxString(entry.alias) + ", ";
+        left += entry.name;
+        if (entry.argumentName)
+            left += entry.argument == OptionArgument::Optional ? wxString(" [") + entry.argumentName + "]"
+                                                             : wxString(" ") + entry.argumentName;
         if (left.length() < 28)
             left += wxString(' ', 28 - left.length());
         else
             left += "\n" + wxString(' ', 28);
-        out += left + wxGetTranslation(spec.help) + "\n";
+        out += left + wxGetTranslation(entry.help) + "\n";
     }
     return out;
 }

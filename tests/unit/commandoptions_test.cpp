@@ -152,9 +152,9 @@ TEST(CommandOptionsTest, LongOptionsWinOverThePositionalForms)
 TEST(CommandOptionsTest, HelpListsEveryOption)
 {
     const wxString help = OptionsHelp();
-    for (const OptionSpec& spec : OptionTable()) {
-        EXPECT_NE(help.find(spec.name), wxString::npos) << spec.name;
-        EXPECT_NE(help.find(spec.help), wxString::npos) << spec.name;
+    for (const OptionSpec& entry : OptionTable()) {
+        EXPECT_NE(help.find(entry.name), wxString::npos) << entry.name;
+        EXPECT_NE(help.find(entry.help), wxString::npos) << entry.name;
     }
     EXPECT_TRUE(UsageLine().StartsWith("Usage: vellox "));
 }
