@@ -14,4 +14,5 @@ cmake --build "$build" -j"$jobs" --target unit_tests integration_tests \
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
-ctest --output-on-failure --timeout 300 -j"$jobs" -L 'unit|integration' -E core_links_no_gui
+# The sanitizer build has no program, so the unit-file check (which needs it) runs in the normal build only.
+ctest --output-on-failure --timeout 300 -j"$jobs" -L 'unit|integration' -E 'core_links_no_gui|systemd_unit_verify'
