@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed answers of the IPP printer-attribute fuzz target (corpus/ipp): small
+"""Writes the starting corpus answers of the IPP printer-attribute fuzz target (corpus/ipp): small
 Get-Printer-Attributes responses in IPP's binary encoding, as a printer would send them."""
 import pathlib
 import struct
