@@ -4,10 +4,13 @@
 #include "browser/WebControl.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <wx/clipbrd.h>
+#include <wx/strconv.h>
 #include <wx/utils.h>
 
 #include "browser/BrowserEngine.h"
@@ -367,28 +370,73 @@ void wxWebControl::SetTextZoom(float factor)
     webkit_web_view_set_zoom_level(m_view, factor);
 }
 
-bool wxWebControl::ShowSource()
+namespace {
+
+// What a source fetch waits with: the view (referenced) and the caller's callback.
+struct SourceFetch {
+    WebKitWebView* view = nullptr;
+    wxWebControl::SourceDone done;
+    std::string transportCharset;
+    TextKind kind = TextKind::Plain;
+};
+
+// The bytes of a document decoded as a browser reads them; Latin-1 when the charset is unknown
+// to the converter.
+wxString DecodeSource(const std::string& bytes, TextKind kind, const std::string& transportCharset)
+{
+    const std::string charset = SettleCharset(bytes, kind, transportCharset);
+    wxString text;
+    if (charset == "UTF-8" || charset.empty())
+        text = wxString::FromUTF8(bytes.data(), bytes.size());
+    else {
+        wxCSConv conv(charset);
+        if (conv.IsOk())
+            text = wxString(bytes.data(), conv, bytes.size());
+    }
+    if (text.empty() && !bytes.empty())
+        text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    return text;
+}
+
+}  // namespace
+
+bool wxWebControl::FetchSource(SourceDone done)
 {
     if (!m_view)
         return false;
     WebKitWebResource* res = webkit_web_view_get_main_resource(m_view);
     if (!res)
         return false;
-    g_object_ref(m_view);
+    auto* fetch = new SourceFetch;
+    fetch->view = WEBKIT_WEB_VIEW(g_object_ref(m_view));
+    fetch->done = std::move(done);
+    if (WebKitURIResponse* response = webkit_web_resource_get_response(res)) {
+        const char* mime = webkit_uri_response_get_mime_type(response);
+        const std::string type = mime ? mime : "";
+        fetch->kind = type == "text/html"                                      ? TextKind::Html
+                      : type.find("xml") != std::string::npos                  ? TextKind::Xml
+                                                                               : TextKind::Plain;
+        if (SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response))
+            if (const char* value = soup_message_headers_get_one(headers, "Content-Type"))
+                fetch->transportCharset = CharsetParameter(value);
+    }
     webkit_web_resource_get_data(
         res, nullptr,
         [](GObject* src, GAsyncResult* result, gpointer data) {
-            WebKitWebView* view = static_cast<WebKitWebView*>(data);
+            std::unique_ptr<SourceFetch> fetch(static_cast<SourceFetch*>(data));
             gsize length = 0;
             guchar* bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(src), result, &length, nullptr);
-            if (bytes && g_object_get_data(G_OBJECT(view), "vellox-alive")) {
-                std::string text(reinterpret_cast<const char*>(bytes), length);
-                webkit_web_view_load_plain_text(view, text.c_str());
+            if (g_object_get_data(G_OBJECT(fetch->view), "vellox-alive") && fetch->done) {
+                if (bytes)
+                    fetch->done(true, DecodeSource(std::string(reinterpret_cast<const char*>(bytes), length),
+                                                   fetch->kind, fetch->transportCharset));
+                else
+                    fetch->done(false, wxEmptyString);
             }
             g_free(bytes);
-            g_object_unref(view);
+            g_object_unref(fetch->view);
         },
-        m_view);
+        fetch);
     return true;
 }
 

@@ -185,8 +185,12 @@ public:
     float GetTextZoom() const;
     void SetTextZoom(float factor);
 
-    // Shows the current document's source as plain text.
-    bool ShowSource();
+    // The current document's source as it came (its bytes decoded by the charset its response
+    // or its own declaration gives). done runs once, later, with (true, text), or with false when
+    // the engine has no data for it; it never runs once the control is gone. The document shown
+    // stays as it is. Returns false (and never calls done) when there is no document.
+    using SourceDone = std::function<void(bool ok, const wxString& text)>;
+    bool FetchSource(SourceDone done);
 
     // The two preferences the frame sets: "network.cookie.cookieBehavior" (2 = refuse cookies)
     // and "privacy.popups.policy" (2 = block pop-ups). Returns false for any other name.

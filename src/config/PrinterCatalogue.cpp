@@ -1,5 +1,7 @@
 #include "config/PrinterCatalogue.h"
 
+#include <wx/intl.h>
+
 #include "config/PrintSetup.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
@@ -95,6 +97,10 @@ int PrinterCatalogue::Load(const wxString& printerName, wxArrayString& paperList
     const int defaultPaper = spooler_.GetDeviceSettings(device, defaults) == QueryResult::Ok ? defaults.paperSize : 0;
     state_.CollateCapable = caps.collateCapable;
     state_.DuplexCapable = caps.duplexCapable;
+    wxString defaultPrinter;
+    state_.isDefault = spooler_.GetDefaultPrinter(defaultPrinter) && defaultPrinter == device;
+    state_.stopped = caps.state == PrinterState::Stopped;
+    state_.acceptingJobs = caps.acceptingJobs;
 
     for (const TrayInfo& tray : caps.trays) {
         trayList.Add(tray.name.Left(kMaxTrayNameLength));
@@ -118,4 +124,17 @@ int PrinterCatalogue::Load(const wxString& printerName, wxArrayString& paperList
             state_.defaultPaper = int(state_.papers.size()) - 1;
     }
     return 0;
+}
+
+wxString PrinterStatusLine(const CatalogueState& state)
+{
+    wxString line;
+    const auto add = [&line](const wxString& part) { line += (line.empty() ? "" : ", ") + part; };
+    if (state.isDefault)
+        add(_("default printer"));
+    if (state.stopped)
+        add(_("stopped"));
+    if (!state.acceptingJobs)
+        add(_("rejecting jobs"));
+    return line;
 }

@@ -30,6 +30,10 @@ struct CatalogueState {
     std::vector<int> binNumbers;
     std::vector<wxString> trayKeywords;  // by the same index as binNumbers ("tray-2")
     int defaultPaper = -1;               // index into papers of the printer's own default paper
+    // What the printer is doing, as the spooler reported it with its abilities.
+    bool isDefault = false;              // it is the spooler's default printer
+    bool stopped = false;                // its queue is stopped (jobs wait)
+    bool acceptingJobs = true;           // false: it rejects new jobs
 };
 
 class Spooler;
@@ -67,6 +71,10 @@ private:
     Spooler& spooler_;
     CatalogueState state_;
 };
+
+// What the printer queried last is doing, for a line under the printer's name: "default
+// printer", "stopped", "rejecting jobs" (translated), joined by ", "; empty when none applies.
+wxString PrinterStatusLine(const CatalogueState& state);
 
 // The description of one paper as the paper list and PaperSize hold it. Locale-independent.
 wxString PaperDescription(double widthMm, double heightMm, const wxString& name);

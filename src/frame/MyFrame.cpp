@@ -153,6 +153,7 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWin
       singleFileWaitTimer_(this, SingleFileWaitTimerId),
       printCommandWaitTimer_(this, PrintCommandWaitTimerId)
 {
+    SetDocumentOpener({});
     BuildWindow();
     RunController::Window window;
     window.showStartPage = [this] { ShowStartPage(); };
@@ -288,15 +289,6 @@ void MyFrame::OnSaveConfiguration(wxCommandEvent&)
     SetStatusText(SettingsFileStatus(path), 1);
 }
 
-void MyFrame::OnOpenErrorLog(wxCommandEvent&)
-{
-    const wxString path = ErrorLog::Path();
-    if (RegularFileExists(path))
-        wxLaunchDefaultApplication(path);
-    else
-        ShowMessage(wxTRANSLATE("The Error Log file doesn't exist!"), wxTRANSLATE("Message"));
-}
-
 void MyFrame::OnPrintingSetup(wxCommandEvent&)
 {
     VelloxSettings* dialog = new VelloxSettings(setup_, spooler_, *this);
@@ -349,7 +341,6 @@ static float ClampedZoom(float factor) { return std::clamp(factor, 0.1f, 10.0f);
 void MyFrame::OnZoomIn(wxCommandEvent&) { web_->SetTextZoom(ClampedZoom(web_->GetTextZoom() + 0.1f)); }
 void MyFrame::OnZoomOut(wxCommandEvent&) { web_->SetTextZoom(ClampedZoom(web_->GetTextZoom() - 0.1f)); }
 void MyFrame::OnResetZoom(wxCommandEvent&) { web_->SetTextZoom(1.0f); }
-void MyFrame::OnShowSource(wxCommandEvent&) { web_->ShowSource(); }
 
 void MyFrame::OnHelpContents(wxCommandEvent&)
 {

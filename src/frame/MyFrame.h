@@ -121,6 +121,12 @@ public:
     using FileChooser = std::function<bool(wxWindow* parent, const FileDialogSpec& request, wxString& path)>;
     void SetFileChooser(FileChooser chooser) { fileChooser_ = std::move(chooser); }
 
+    // Opens a file in the application the desktop has for its type; false when there is none or
+    // it cannot be started. The standard one asks the desktop's MIME database; an empty opener
+    // restores it.
+    using DocumentOpener = std::function<bool(const wxString& path, const wxString& mimeType)>;
+    void SetDocumentOpener(DocumentOpener opener);
+
     // Builds the context menu of the browser for a link location (empty: not over a link).
     wxMenu* BuildContextMenu(const wxString& href);
 
@@ -189,6 +195,7 @@ private:
     LaunchState& launch_;
     Spooler& spooler_;
     FileChooser fileChooser_;
+    DocumentOpener documentOpener_;
     wxAuiManager aui_;
     wxWebControl* web_ = nullptr;
     wxComboBox* location_ = nullptr;

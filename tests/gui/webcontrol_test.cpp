@@ -76,10 +76,19 @@ TEST(WebControl, NavigationZoomFindSourceAndEditing)
     EXPECT_TRUE(rig.web->SetIntPreference("privacy.popups.policy", 2));
     EXPECT_FALSE(rig.web->SetIntPreference("browser.other", 1));
 
+    // The source comes as text; the page shown stays.
     before = rig.finished;
-    ASSERT_TRUE(rig.web->ShowSource());
-    ASSERT_TRUE(PumpUntil([&] { return rig.finished > before && !rig.web->IsLoading(); }, 5000));
-    EXPECT_NE(wxNOT_FOUND, rig.Eval("document.body.textContent").Find("<title>Original Title</title>"));
+    bool fetched = false;
+    wxString source;
+    ASSERT_TRUE(rig.web->FetchSource([&](bool ok, const wxString& text) {
+        fetched = ok;
+        source = text;
+    }));
+    ASSERT_TRUE(PumpUntil([&] { return fetched; }, 5000));
+    EXPECT_NE(wxNOT_FOUND, source.Find("<title>Original Title</title>"));
+    PumpFor(100);
+    EXPECT_EQ(before, rig.finished);
+    EXPECT_EQ("Original Title", rig.Eval("document.title").utf8_string());
 }
 
 TEST(BrowserEngine, ProfileFolderIsOurOwnPrivateFolder)

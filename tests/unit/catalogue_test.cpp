@@ -208,3 +208,41 @@ TEST_F(CatalogueTest, PdfPrinterCatalogue)
 }
 
 }  // namespace
+
+// The line under the printer box: what the spooler says the printer loaded last is doing.
+TEST_F(CatalogueTest, StatusLineSaysDefaultStoppedAndRejecting)
+{
+    struct Case {
+        const char* loaded;
+        PrinterState state;
+        bool accepting;
+        const char* line;
+    } cases[] = {
+        {"Laser", PrinterState::Idle, true, "default printer"},
+        {"Default", PrinterState::Processing, true, "default printer"},
+        {"Other", PrinterState::Idle, true, ""},
+        {"Other", PrinterState::Stopped, true, "stopped"},
+        {"Other", PrinterState::Idle, false, "rejecting jobs"},
+        {"Laser", PrinterState::Stopped, false, "default printer, stopped, rejecting jobs"},
+        {"Other", PrinterState::Unknown, true, ""},
+    };
+    spooler.AddPrinter("Laser", {{"A4", 210, 297}});
+    spooler.AddPrinter("Other", {{"A4", 210, 297}});
+    spooler.SetDefault("Laser");
+    for (const Case& c : cases) {
+        const wxString device = wxString(c.loaded) == "Default" ? wxString("Laser") : wxString(c.loaded);
+        spooler.At(device).caps.state = c.state;
+        spooler.At(device).caps.acceptingJobs = c.accepting;
+        wxArrayString papers, trays;
+        ASSERT_EQ(0, catalogue.Load(c.loaded, papers, trays)) << c.loaded;
+        EXPECT_EQ(c.line, PrinterStatusLine(catalogue.State()).utf8_string()) << c.loaded;
+        spooler.At(device).caps.state = PrinterState::Idle;
+        spooler.At(device).caps.acceptingJobs = true;
+    }
+    // A printer that cannot be loaded leaves no stale line.
+    wxArrayString papers, trays;
+    spooler.At("Other").caps.state = PrinterState::Stopped;
+    ASSERT_EQ(0, catalogue.Load("Other", papers, trays));
+    EXPECT_EQ(-1, catalogue.Load("Missing", papers, trays));
+    EXPECT_EQ("", PrinterStatusLine(catalogue.State()).utf8_string());
+}

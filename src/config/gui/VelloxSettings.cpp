@@ -61,6 +61,7 @@ struct CatalogueView {
     std::vector<PaperChoice> paperChoices;
     std::vector<TrayChoice> trayChoices;  // after "Default"
     int initialPaper = 0;                 // the paper to offer when none is configured
+    wxString status;                      // the printer's state line
 };
 
 CatalogueView LoadPrinter(PrinterCatalogue& catalogue, const wxString& name)
@@ -78,6 +79,7 @@ CatalogueView LoadPrinter(PrinterCatalogue& catalogue, const wxString& name)
         view.paperChoices = CataloguePaperChoices(catalogue.State());
         view.trayChoices = CatalogueTrayChoices(catalogue.State(), view.trays);
         view.initialPaper = std::max(0, InitialPaper(view.paperChoices, catalogue.State().defaultPaper));
+        view.status = PrinterStatusLine(catalogue.State());
     }
     return view;
 }
@@ -147,6 +149,7 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
 
     CreateOptionsPage(printers, catalogue.papers, catalogue.trays, catalogue.duplexCapable,
                       catalogue.collateCapable);
+    printerState_->SetLabel(catalogue.status);
     // A paper or tray written by name, keyword or size selects the entry it names.
     const int paperMatch = MatchPaper(catalogue.paperChoices, setup_.PaperSize);
     if (paperMatch >= 0)
@@ -198,6 +201,10 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
                               printers, wxCB_READONLY);
     SelectExactly(printer_, setup_.SelectedPrinter);
     left->Add(printer_, Bordered());
+    // What the shown printer is doing ("default printer", "stopped", "rejecting jobs").
+    printerState_ = new wxStaticText(page, wxID_STATIC, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxST_NO_AUTORESIZE, "printer_state");
+    left->Add(printerState_, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 5));
 
     left->Add(new wxStaticText(page, wxID_STATIC, _("Paper Size")), Bordered());
     paper_ = new wxComboBox(page, ID_PAPER, wxEmptyString, wxDefaultPosition, wxSize(250, -1),
@@ -462,6 +469,7 @@ void VelloxSettings::OnInitDialog(wxInitDialogEvent& event)
 void VelloxSettings::OnPrinterChanged(wxCommandEvent&)
 {
     const CatalogueView catalogue = LoadPrinter(catalogue_, CatalogueName(catalogue_, printer_->GetValue()));
+    printerState_->SetLabel(catalogue.status);
     if (!catalogue.loaded) {
         ui_.ShowMessage(_("Information about the selected printer cannot be retrieved!"), _("Message"));
         return;

@@ -18,6 +18,7 @@ class wxComboBox;
 class wxNotebook;
 class wxRadioButton;
 class wxSpinCtrl;
+class wxStaticText;
 class wxTextCtrl;
 
 // The Printing Setup dialog: every setting of PrintSetup on four notebook pages, with the
@@ -95,6 +96,8 @@ public:
     // The controls, for the code and tests that drive the dialog.
     wxNotebook* Notebook() const { return notebook_; }
     wxComboBox* PrinterBox() const { return printer_; }
+    // The line under the printer box: what the shown printer is doing.
+    wxStaticText* PrinterStateText() const { return printerState_; }
     wxComboBox* PaperBox() const { return paper_; }
     wxComboBox* TrayBox() const { return tray_; }
     wxComboBox* DuplexBox() const { return duplex_; }
@@ -158,6 +161,7 @@ private:
 
     wxNotebook* notebook_ = nullptr;
     wxComboBox* printer_ = nullptr;
+    wxStaticText* printerState_ = nullptr;
     wxComboBox* paper_ = nullptr;
     wxComboBox* tray_ = nullptr;
     wxComboBox* duplex_ = nullptr;
