@@ -124,6 +124,8 @@ wxWebControl::~wxWebControl()
 
 bool wxWebControl::LastLoadFailed() const { return m_impl->loadFailed || m_impl->stopped; }
 
+int wxWebControl::LastLoadPartFailureCode() const { return m_impl->partFailCode; }
+
 int wxWebControl::LastLoadFailureCode() const
 {
     if (!m_impl->loadFailed)

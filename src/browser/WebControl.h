@@ -165,6 +165,9 @@ public:
     // was stopped; the failure's ErrorCode, 0 for a stopped load.
     bool LastLoadFailed() const;
     int LastLoadFailureCode() const;
+    // The code of the first image, style sheet, script or frame of the last document that failed
+    // or was blocked, unless failed parts are left out; 0 when every part loaded.
+    int LastLoadPartFailureCode() const;
     wxString GetCurrentURI() const;
 
     // Editing on the page selection; CanCutCopy... answer from the last selection change.

@@ -56,6 +56,7 @@ struct wxWebControl::Impl {
     bool failureSeen = false;
     bool loadFailed = false; // the shown document is not what was asked for
     int loadFailCode = 0;
+    int partFailCode = 0;    // the first failed part of the document that the settings keep
     bool stopped = false;    // the load was stopped before it finished
     bool domSeen = false;
     unsigned generation = 0;      // counts requests

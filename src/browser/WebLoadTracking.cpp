@@ -60,6 +60,7 @@ void wxWebControl::Impl::BeginRequest(const wxString& uri)
     failureSeen = false;
     loadFailed = false;
     loadFailCode = 0;
+    partFailCode = 0;
     stopped = false;
     domSeen = false;
 }
@@ -176,6 +177,8 @@ void wxWebControl::Impl::SubresourceFailed(int code)
     // A part left out by the settings (a failed or a blocked one) is no failure of the document.
     if (self->m_resourceErrorsIgnored && self->m_resourceErrorsIgnored())
         return;
+    if (partFailCode == ErrNone)
+        partFailCode = code;
     SendState(wxWEB_STATE_STOP | wxWEB_STATE_IS_REQUEST, code);
 }
 

@@ -70,6 +70,15 @@ public:
         return Kind() == RunKind::SilentFile || Kind() == RunKind::SilentList;
     }
 
+    // A document with a failed part (one that IgnoreResourceErrors does not leave out) is a
+    // failed job and is not printed: the monitors' incoming files, which nobody sees printed. A
+    // silent run ends on such a part through the load-error listener; a window prints what it
+    // shows.
+    bool FailsJobOnFailedPart() const
+    {
+        return Kind() == RunKind::DirectoryMonitor || Kind() == RunKind::UnattendedMonitor;
+    }
+
     // The first failure ends the run: the load-error listener logs a failed load at once and
     // ends the run, a list that cannot be read ends it, an error page ends it.
     bool EndsRunOnFailure() const { return OnJobFailure() == JobFailureReport::LogAndEndRun; }

@@ -186,6 +186,8 @@ void RunController::OnDocumentLoadEnded()
         return;
     if (web_.LastLoadFailed())
         driver_->OnLoadFailed(web_.LastLoadFailureCode());
+    else if (web_.LastLoadPartFailureCode() != 0 && policy_->FailsJobOnFailedPart())
+        driver_->OnLoadFailed(web_.LastLoadPartFailureCode());
     else
         driver_->OnLoadFinished();
 }

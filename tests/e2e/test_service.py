@@ -290,3 +290,43 @@ def test_with_local_file_access_any_a_document_reads_where_it_likes(vellox, hot)
     wait_pdfs(vellox.work / "pdf", 1)
     assert service.stop() == 0
     assert "SHARED PART OUTSIDE" in "".join(pdf_texts(vellox.work / "pdf").values())
+
+
+@pytest.mark.parametrize("ignore", [None, "0", "1"], ids=["default", "0", "1"])
+def test_a_blocked_or_missing_part_fails_the_job_unless_failed_parts_are_ignored(vellox, hot, ignore):
+    secret = vellox.work / "secret.txt"
+    secret.write_text("SECRET OUTSIDE THE FOLDER")
+    keys = {} if ignore is None else dict(IgnoreResourceErrors=ignore)
+    service = Instance(vellox, monitor_ini(vellox, hot, **keys))
+    pages = {
+        "blocked.html": f'<p>blocked part</p><iframe src="file://{secret}"></iframe>',
+        "missing.html": '<p>missing part</p><img src="no-such-logo.png" alt="">',
+        "whole.html": "<p>whole document</p>",
+    }
+    for name, body in pages.items():
+        (hot / ".." / name).write_text(f"<html><body>{body}</body></html>")
+        os.rename(hot / ".." / name, hot / name)
+    pdf_dir = vellox.work / "pdf"
+    claims = hot / ".vellox-claims"
+    if ignore == "1":
+        assert wait_until(lambda: not list(hot.glob("*.html")), timeout=60), "each printed"
+        assert service.stop() == 0
+        texts = pdf_texts(pdf_dir)
+        assert sorted(texts) == ["blocked.pdf", "missing.pdf", "whole.pdf"]
+        assert "blocked part" in texts["blocked.pdf"] and "SECRET" not in texts["blocked.pdf"]
+        assert not list(claims.glob("*.failed"))
+        return
+    failed = [claims / "blocked.html.failed", claims / "missing.html.failed"]
+    assert wait_until(lambda: all(m.exists() for m in failed), timeout=60)
+    wait_pdfs(pdf_dir, 1)
+    time.sleep(1.0)  # several more looks: a failed file is not tried again while it is unchanged
+    assert service.running()
+    assert service.stop() == 0
+    assert sorted(pdf_texts(pdf_dir)) == ["whole.pdf"], "a document with a failed part is not printed"
+    assert (hot / "blocked.html").exists() and (hot / "missing.html").exists(), "failed files stay"
+    assert all("code=5" in m.read_text() for m in failed)
+    lines = [l.split("  ", 2)[::2] for l in vellox.log_lines()]
+    for name in ("blocked.html", "missing.html"):
+        assert lines.count(["#5", f"Online File Not Found: {hot / name}"]) == 1, lines
+    assert ["#5", f"Online File Not Found: {secret} (outside the folder of {hot / 'blocked.html'})"] in lines
+    assert f"Online File Not Found: {hot / 'blocked.html'}" in service.stderr()
