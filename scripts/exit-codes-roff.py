@@ -9,8 +9,9 @@ import pathlib
 import re
 
 SOURCE = pathlib.Path(__file__).resolve().parents[1] / "src" / "core" / "ErrorCodes.cpp"
-ROW = re.compile(r'\{(\d+), "((?:[^"\\]|\\.)*)",\s*"((?:[^"\\]|\\.)*)", (true|false)\}', re.S)
+# {code, "text", wxTRANSLATE("meaning")}: the meaning is marked for translation.
+ROW = re.compile(r'\{(\d+), "((?:[^"\\]|\\.)*)",\s*wxTRANSLATE\("((?:[^"\\]|\\.)*)"\)\}', re.S)
 
-for code, text, meaning, _ in ROW.findall(SOURCE.read_text()):
+for code, text, meaning in ROW.findall(SOURCE.read_text()):
     meaning = meaning.replace('\\"', '"').replace("-", "\\-")
     print(f".TP\n.B {code}\n{meaning}")

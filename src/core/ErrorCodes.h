@@ -51,7 +51,6 @@ struct ErrorEntry {
     int code;
     const char* text;     // empty for 0
     const char* meaning;  // what the exit status tells the caller
-    bool endsRun;         // false for the numbers that are only logged and never end a run
 };
 
 // The whole table, in the order of the numbers, 0 first.
