@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import make_docs  # noqa: E402  the invoice of the single-document benchmark
+from printenv import PrintEnv  # noqa: E402
 
 
 def ini_text(keys):
@@ -63,8 +64,7 @@ class Bench:
         self.env.pop("PRINTER", None)
         self.env.pop("LPDEST", None)
         self.xvfb = None
-        self.printenv_dir = os.environ.get("VELLOX_PRINTENV_DIR")
-        self.started_printenv = False
+        self.printenv = None
         self.rows = []
 
     # --- set-up ------------------------------------------------------------------------------
@@ -84,24 +84,13 @@ class Bench:
                 number += chunk
             os.close(read)
             self.env["DISPLAY"] = ":" + number.decode().strip()
-        script = os.path.join(TOP, "scripts", "print-env")
-        if not self.printenv_dir:
-            self.printenv_dir = os.path.join(self.work, "pe")
-        if subprocess.run([script, "status", self.printenv_dir], capture_output=True).returncode != 0:
-            subprocess.run([script, "start", self.printenv_dir], check=True, capture_output=True)
-            self.started_printenv = True
-        pe = {}
-        with open(os.path.join(self.printenv_dir, "env")) as f:
-            for line in f:
-                k, _, v = line.strip().partition("=")
-                pe[k] = v
-        self.env["CUPS_SERVER"] = pe["CUPS_SERVER"]
-        self.jobs_dir = pe["VELLOX_PE_JOBS"]
+        self.printenv = PrintEnv(self.work)
+        self.env["CUPS_SERVER"] = self.printenv.cups_server
+        self.jobs_dir = self.printenv.jobs_dir
 
     def stop(self):
-        if self.started_printenv:
-            subprocess.run([os.path.join(TOP, "scripts", "print-env"), "stop", self.printenv_dir],
-                           capture_output=True)
+        if self.printenv:
+            self.printenv.stop()
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait()

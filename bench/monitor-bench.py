@@ -9,16 +9,21 @@ the folder at once, and the clock runs from that moment to the arrival of the la
 file written, or the virtual printer's job record). Each instance has its own TMPDIR and HOME and
 no display (each starts its private Xvfb), as the service does. TimerInterval 100, MinFileAge 300.
 
-It also measures how long a SIGTERM takes to end an instance with a job in flight.
+Every printed job's PDF is read back (pdftotext) for its invoice number, so each row also says
+how many files were lost and how many printed twice (both must be 0). It also measures how long a
+SIGTERM takes to end an instance with a job in flight.
 
-    bench/monitor-bench.py [--vellox build/vellox] [--files 120] [--instances 1,2,4]
+    bench/monitor-bench.py [--vellox build/vellox] [--files 300] [--instances 1,2,3,4]
                            [--printers pdf,cups]
+
+Needs Xvfb and poppler-utils.
 
 Not a test: it prints figures and never fails on slow ones.
 """
 import argparse
 import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -30,6 +35,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import make_docs  # noqa: E402
+from printenv import PrintEnv  # noqa: E402
+
+
+def number_of(pdf):
+    """The invoice number a printed PDF shows, or None."""
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+    found = re.search(r"Invoice 2026-(\d{4})", text)
+    return found.group(1) if found else None
 
 
 def write_ini(path, **keys):
@@ -43,26 +56,12 @@ class Bench:
         self.work = tempfile.mkdtemp(prefix="vellox-monitor-bench-")
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "PRINTER", "LPDEST")}
         self.env.update(NO_AT_BRIDGE="1", LANG="C.UTF-8")
-        self.printenv_dir = os.environ.get("VELLOX_PRINTENV_DIR")
-        self.started_printenv = False
-        script = os.path.join(TOP, "scripts", "print-env")
-        if not self.printenv_dir:
-            self.printenv_dir = os.path.join(self.work, "pe")
-        if subprocess.run([script, "status", self.printenv_dir], capture_output=True).returncode != 0:
-            subprocess.run([script, "start", self.printenv_dir], check=True, capture_output=True)
-            self.started_printenv = True
-        pe = {}
-        with open(os.path.join(self.printenv_dir, "env")) as f:
-            for line in f:
-                k, _, v = line.strip().partition("=")
-                pe[k] = v
-        self.env["CUPS_SERVER"] = pe["CUPS_SERVER"]
-        self.jobs_dir = pe["VELLOX_PE_JOBS"]
+        self.printenv = PrintEnv(self.work)
+        self.env["CUPS_SERVER"] = self.printenv.cups_server
+        self.jobs_dir = self.printenv.jobs_dir
 
     def close(self):
-        if self.started_printenv:
-            subprocess.run([os.path.join(TOP, "scripts", "print-env"), "stop", self.printenv_dir],
-                           capture_output=True)
+        self.printenv.stop()
         shutil.rmtree(self.work, ignore_errors=True)
 
     def start(self, run, ini, count):
@@ -108,18 +107,22 @@ class Bench:
         for name in sorted(os.listdir(staging)):
             os.rename(os.path.join(staging, name), os.path.join(hot, name))
 
-        def done():
+        def outputs():
             if printer == "pdf":
-                return len(glob.glob(os.path.join(pdf, "*.pdf")))
-            return len([n for n in set(os.listdir(self.jobs_dir)) - jobs_before if n.endswith(".env")])
+                return glob.glob(os.path.join(pdf, "*.pdf"))
+            return [os.path.join(self.jobs_dir, n[:-4] + ".pdf")
+                    for n in set(os.listdir(self.jobs_dir)) - jobs_before if n.endswith(".env")]
 
         deadline = start + 30 + files * 3
-        while done() < files and time.monotonic() < deadline:
+        while len(outputs()) < files and time.monotonic() < deadline:
             time.sleep(0.05)
         elapsed = time.monotonic() - start
-        printed = done()
-        self.stop(procs)
-        return printed, elapsed
+        printed = len(outputs())
+        self.stop(procs)  # a file printed twice would be there by now
+        numbers = [number_of(path) for path in outputs()]
+        distinct = set(numbers) - {None}
+        return dict(printed=printed, elapsed=elapsed, lost=files - len(distinct),
+                    twice=len(numbers) - len(distinct))
 
     def stop_time(self):
         """Seconds from SIGTERM to the end of an instance whose job waits for a slow resource."""
@@ -153,21 +156,21 @@ class Bench:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--vellox", default=os.path.join(TOP, "build", "vellox"))
-    parser.add_argument("--files", type=int, default=120)
-    parser.add_argument("--instances", default="1,2,4")
+    parser.add_argument("--files", type=int, default=300)
+    parser.add_argument("--instances", default="1,2,3,4")
     parser.add_argument("--printers", default="pdf,cups")
     args = parser.parse_args()
     bench = Bench(args.vellox)
     try:
-        print(f"{args.files} one-page invoices, TimerInterval 100, MinFileAge 300")
-        print("| printer | instances | printed | seconds | files per minute |")
-        print("|---|---|---|---|---|")
+        print(f"{args.files} one-page invoices, TimerInterval 100, MinFileAge 300, {os.cpu_count()} cores")
+        print("| printer | instances | printed | lost | printed twice | seconds | files per minute |")
+        print("|---|---|---|---|---|---|---|")
         for printer in args.printers.split(","):
             for count in map(int, args.instances.split(",")):
-                printed, elapsed = bench.run(printer, count, args.files)
+                r = bench.run(printer, count, args.files)
                 label = "Print to PDF" if printer == "pdf" else "virtual CUPS printer"
-                print(f"| {label} | {count} | {printed} | {elapsed:.1f} | {printed / elapsed * 60:.0f} |",
-                      flush=True)
+                print(f"| {label} | {count} | {r['printed']} | {r['lost']} | {r['twice']} | "
+                      f"{r['elapsed']:.1f} | {r['printed'] / r['elapsed'] * 60:.0f} |", flush=True)
         print(f"SIGTERM with a job in flight to exit: {bench.stop_time():.2f} s")
     finally:
         bench.close()
