@@ -56,6 +56,7 @@ public:
         ID_SHOW_SOURCE = 6025,
         ID_HELP_CONTENTS = 6027,
         ID_ABOUT = 6029,
+        ID_PRINT_PREVIEW = 6030,
         ID_LOAD_CONFIG = 5000,
         ID_WEB_CONTROL = 9001,
         ID_LOCATION_BOX = 9002,
@@ -144,6 +145,7 @@ private:
     void OnOpenErrorLog(wxCommandEvent& event);
     void OnPrintingSetup(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
+    void OnPrintPreview(wxCommandEvent& event);
     void OnPagePrintRequest(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
@@ -173,6 +175,7 @@ private:
     void OnUpdateCopy(wxUpdateUIEvent& event);
     void OnUpdateFindAgain(wxUpdateUIEvent& event);
     void OnUpdateShowSource(wxUpdateUIEvent& event);
+    void OnUpdatePrintPreview(wxUpdateUIEvent& event);
 
     // Browser events.
     void OnStatusText(wxWebEvent& event);
@@ -215,6 +218,7 @@ private:
     wxString shownLocation_;
     wxString pageTitle_;
     bool hasPendingLocation_ = false;
+    bool previewPending_ = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -16,6 +16,7 @@ wxMenuBar* MyFrame::BuildMenuBar()
     file->AppendSeparator();
     file->Append(ID_PRINTING_SETUP, _("Printing Setup...\tCtrl+S"), wxEmptyString);
     file->Append(ID_PRINT, _("&Print...\tCtrl+P"), wxEmptyString);
+    file->Append(ID_PRINT_PREVIEW, _("Print Pre&view\tCtrl+Shift+P"), wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, _("E&xit"), wxEmptyString);
 

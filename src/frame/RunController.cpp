@@ -158,6 +158,26 @@ void RunController::PrintCommand()
     driver_->PrintLoadedDocument();
 }
 
+void RunController::PreviewCommand(std::function<void(const PreviewResult&)> done)
+{
+    if (setup_.PrintFileName)
+        web_.ReplaceTitleWithFileName(FileNameForTitle(launch_.CurrentDocumentName));
+    PrinterPreparation& preparation = driver_->Preparation();
+    PageSettings page;
+    PreparationResult why = PreparationResult::Prepared;
+    if (!preparation.Prepare(setup_, page, &why)) {
+        preparation.Restore(setup_);
+        PreviewResult failed;
+        failed.errorCode = why == PreparationResult::PrinterInfoMissing ? ErrPrinterInfo : ErrCannotOpenPrinter;
+        failed.message = ErrorText(failed.errorCode) + ": " + setup_.SelectedPrinter;
+        done(failed);
+        return;
+    }
+    // The ticket is taken as the preview starts: the printer's own settings come back at once.
+    printer_->Preview(page, std::move(done));
+    preparation.Restore(setup_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Browser events
 

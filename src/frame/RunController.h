@@ -17,6 +17,7 @@ class FileListPrinter;
 class DirectoryMonitor;
 class PdfStamper;
 class PrintPipeline;
+struct PreviewResult;
 
 // Runs the work of the run mode decided at start-up: it owns the run's policy and its drivers
 // (print job, file list, directory monitor), starts the mode's work once the control's first
@@ -32,6 +33,7 @@ class PrintPipeline;
 //   DOMContentLoaded                              OnDomContentLoaded()
 //   timer 1000..1003 tick                         OnTimer(id)
 //   Print command                                 PrintCommand()
+//   Print Preview command                         PreviewCommand(done)
 //   the frame closes                              Stop(): nothing is routed afterwards
 class RunController final : public PrintListener {
 public:
@@ -64,6 +66,10 @@ public:
     void OnDomContentLoaded();
     void OnTimer(int id);
     void PrintCommand();
+    // Makes the PDF the Print command would send now (the printer prepared and restored as for
+    // a print) and hands it to done; nothing reaches the spooler. done runs once, later or at
+    // once on a failure, and never after the controller has gone.
+    void PreviewCommand(std::function<void(const PreviewResult&)> done);
     // Print results (the driver has had them first): once a single file's job has reached the
     // spooler, the wait timer's poll runs at once instead of at its next tick.
     void OnPrintFinished(const PrintOutcome& outcome) override;

@@ -10,6 +10,7 @@
 #include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/PrivateFolders.h"
+#include "core/TextFile.h"
 #include "printing/PageSettings.h"
 #include "printing/PrinterPreparation.h"
 
@@ -23,6 +24,7 @@ struct PrintPipeline::Job {
     PageSettings page;
     wxString folder;
     wxString pdfPath;
+    PreviewDone preview;     // set: a preview, which ends here instead of at the spooler
 };
 
 PrintPipeline::PrintPipeline(const PrintSetup& setup, DocumentRenderer& renderer,
@@ -39,7 +41,8 @@ PrintPipeline::~PrintPipeline()
         renderer_.CancelRender(job->renderId);
         if (!job->folder.empty())
             PrivateFolders::Remove(FileNameBytes(job->folder));
-        spooler_.EndLocalJob();
+        if (!job->preview)
+            spooler_.EndLocalJob();
     }
 }
 
@@ -78,24 +81,41 @@ void PrintPipeline::PaperInches(const PageSettings& page, const JobTicket& ticke
         std::swap(width, height);
 }
 
+std::shared_ptr<PrintPipeline::Job> PrintPipeline::NewJob(const PageSettings& page)
+{
+    auto job = std::make_shared<Job>();
+    job->id = ++nextJob_;
+    job->page = page;
+    job->ticket = CurrentJobTicket(setup_, spooler_);
+    GetHeaderFooterTexts(setup_, job->texts[0], job->texts[1], job->texts[2], job->texts[3],
+                         job->texts[4], job->texts[5]);
+    // Paper given: its shape tells the orientation. None given: the settings' orientation holds.
+    if (page.width > 0 && page.height > 0)
+        job->ticket.landscape = page.width > page.height;
+    job->dateTime = wxDateTime::Now().Format("%x %X");
+    return job;
+}
+
 void PrintPipeline::PrintPage(bool silent)
 {
     (void)silent;  // every print is silent: no dialog is ever shown
     if (!hasPageSettings_)
         return;
-    auto job = std::make_shared<Job>();
-    job->id = ++nextJob_;
-    job->page = pageSettings_;
-    job->ticket = CurrentJobTicket(setup_, spooler_);
-    GetHeaderFooterTexts(setup_, job->texts[0], job->texts[1], job->texts[2], job->texts[3],
-                         job->texts[4], job->texts[5]);
-    // Paper given: its shape tells the orientation. None given: the settings' orientation holds.
-    if (pageSettings_.width > 0 && pageSettings_.height > 0)
-        job->ticket.landscape = pageSettings_.width > pageSettings_.height;
-    job->dateTime = wxDateTime::Now().Format("%x %X");
+    const std::shared_ptr<Job> job = NewJob(pageSettings_);
     spooler_.BeginLocalJob();
-    jobs_.push_back(job);
+    Start(job);
+}
 
+void PrintPipeline::Preview(const PageSettings& page, PreviewDone done)
+{
+    const std::shared_ptr<Job> job = NewJob(page);
+    job->preview = done ? std::move(done) : PreviewDone([](const PreviewResult&) {});
+    Start(job);
+}
+
+void PrintPipeline::Start(const std::shared_ptr<Job>& job)
+{
+    jobs_.push_back(job);
     job->folder = MakePrivateFolder(kPrintFolderPrefix);
     if (job->folder.empty()) {
         Fail(job, ErrPdfWrite, "cannot create a private temporary folder for the PDF");
@@ -144,6 +164,36 @@ void PrintPipeline::Rendered(int jobId, const RenderResult& result)
     if (job->ticket.documentName.empty())
         job->ticket.documentName = result.documentName;
 
+    if (!Stamp(job, result))
+        return;
+
+    if (job->preview) {
+        PreviewResult preview;
+        preview.ticket = job->ticket;
+        if (!ReadFileBytes(job->pdfPath, preview.pdf)) {
+            Fail(job, ErrPdfWrite, "cannot read the PDF back");
+            return;
+        }
+        Finish(job, PrintOutcome{}, &preview);
+        return;
+    }
+
+    int code = 0;
+    wxString reason;
+    const int spoolerJob = spooler_.Submit(job->ticket, job->pdfPath, code, reason);
+    PrintOutcome outcome;
+    if (spoolerJob > 0) {
+        outcome.ok = true;
+        outcome.jobId = spoolerJob;
+    } else {
+        outcome.errorCode = code ? code : ErrJobRefused;
+        outcome.message = reason.empty() ? wxString("the spooler refused the job") : reason;
+    }
+    Finish(job, outcome);
+}
+
+bool PrintPipeline::Stamp(const std::shared_ptr<Job>& job, const RenderResult& result)
+{
     // Headers and footers go into the margins after the fact, when the page count is known.
     bool anyText = false;
     for (const wxString& t : job->texts)
@@ -161,7 +211,7 @@ void PrintPipeline::Rendered(int jobId, const RenderResult& result)
         wxString error;
         if (!stamper_.StampPdf(job->pdfPath, job->texts, values, m, error)) {
             Fail(job, ErrPdfWrite, "cannot draw headers and footers: " + error);
-            return;
+            return false;
         }
     } else {
         // Stamping shrinks the fonts in its own pass; without it they are shrunk here. A PDF
@@ -169,19 +219,7 @@ void PrintPipeline::Rendered(int jobId, const RenderResult& result)
         wxString ignored;
         stamper_.SubsetFonts(job->pdfPath, ignored);
     }
-
-    int code = 0;
-    wxString reason;
-    const int spoolerJob = spooler_.Submit(job->ticket, job->pdfPath, code, reason);
-    PrintOutcome outcome;
-    if (spoolerJob > 0) {
-        outcome.ok = true;
-        outcome.jobId = spoolerJob;
-    } else {
-        outcome.errorCode = code ? code : ErrJobRefused;
-        outcome.message = reason.empty() ? wxString("the spooler refused the job") : reason;
-    }
-    Finish(job, outcome);
+    return true;
 }
 
 void PrintPipeline::Fail(const std::shared_ptr<Job>& job, int code, const wxString& message)
@@ -192,7 +230,8 @@ void PrintPipeline::Fail(const std::shared_ptr<Job>& job, int code, const wxStri
     Finish(job, outcome);
 }
 
-void PrintPipeline::Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome)
+void PrintPipeline::Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome,
+                           const PreviewResult* preview)
 {
     auto it = std::find(jobs_.begin(), jobs_.end(), job);
     if (it == jobs_.end())
@@ -200,6 +239,17 @@ void PrintPipeline::Finish(const std::shared_ptr<Job>& job, const PrintOutcome& 
     jobs_.erase(it);
     if (!job->folder.empty())
         PrivateFolders::Remove(FileNameBytes(job->folder));
+    if (job->preview) {
+        // A preview's end is told to its own caller only.
+        PreviewResult failed;
+        if (!preview) {
+            failed.errorCode = outcome.errorCode;
+            failed.message = outcome.message;
+            failed.ticket = job->ticket;
+        }
+        job->preview(preview ? *preview : failed);
+        return;
+    }
     spooler_.EndLocalJob();
     // A listener may remove itself (or another) while it hears of the outcome.
     const std::vector<PrintListener*> listeners = listeners_;

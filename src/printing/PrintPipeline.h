@@ -12,7 +12,9 @@
 // A print counts as a local job of the spooler (Spooler::BeginLocalJob) from PrintPage until its
 // outcome. The PDF's folder is removed once the spooler has the file or the print failed.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -27,8 +29,20 @@ struct PrintSetup;
 // The name of every print's private folder under the temporary directory starts with this.
 constexpr const char* kPrintFolderPrefix = "vellox-print-";
 
+// What a preview gets: the document exactly as a print started at the same moment would hand it
+// to the spooler (rendered, headers and footers stamped, fonts shrunk), or why it could not be
+// made.
+struct PreviewResult {
+    int errorCode = 0;       // ErrorCode; 0 = pdf holds the document
+    wxString message;        // reason for the log
+    std::string pdf;         // the PDF file's bytes
+    JobTicket ticket;        // the ticket the print would carry
+};
+
 class PrintPipeline : public PagePrinter {
 public:
+    using PreviewDone = std::function<void(const PreviewResult&)>;
+
     // setup is read at each PrintPage (job ticket, header and footer texts). Everything given
     // must outlive the pipeline.
     PrintPipeline(const PrintSetup& setup, DocumentRenderer& renderer, HeaderFooterStamper& stamper,
@@ -44,6 +58,12 @@ public:
     void AddPrintListener(PrintListener* listener) override;
     void RemovePrintListener(PrintListener* listener) override;
 
+    // Makes the PDF a print started now with these page settings would send, and hands it to
+    // done instead of the spooler: nothing is submitted, no local job is counted and no print
+    // listener hears of it. done runs once, on the GUI thread (at once when the render cannot
+    // start); not at all when the pipeline goes first. CancelPrinting ends a preview too.
+    void Preview(const PageSettings& page, PreviewDone done);
+
     bool HasPageSettings() const { return hasPageSettings_; }
     // Prints started and not finished yet.
     size_t PrintsInFlight() const { return jobs_.size(); }
@@ -57,9 +77,14 @@ public:
 private:
     struct Job;
 
+    std::shared_ptr<Job> NewJob(const PageSettings& page);
+    void Start(const std::shared_ptr<Job>& job);
+    // Headers, footers and fonts; false (after failing the job) when the PDF cannot be stamped.
+    bool Stamp(const std::shared_ptr<Job>& job, const RenderResult& result);
     void Rendered(int jobId, const RenderResult& result);
     void Fail(const std::shared_ptr<Job>& job, int code, const wxString& message);
-    void Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome);
+    void Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome,
+                const PreviewResult* preview = nullptr);
     std::shared_ptr<Job> Find(int jobId) const;
 
     const PrintSetup& setup_;

@@ -127,6 +127,7 @@ const MenuRow kMenus[] = {
     {0, wxID_SEPARATOR, "", 0, 0},
     {0, 6004, "Printing Setup...\tCtrl+S", wxACCEL_CTRL, 'S'},
     {0, 6007, "&Print...\tCtrl+P", wxACCEL_CTRL, 'P'},
+    {0, 6030, "Print Pre&view\tCtrl+Shift+P", wxACCEL_CTRL | wxACCEL_SHIFT, 'P'},
     {0, wxID_SEPARATOR, "", 0, 0},
     {0, 6008, "E&xit", 0, 0},
     {1, 6009, "&Undo\tCtrl+Z", wxACCEL_CTRL, 'Z'},

@@ -1,5 +1,5 @@
 // The print pipeline against a fake renderer, stamper and spooler: what each stage gets, what
-// the outcome says, and that nothing of a print is left behind (folder, local job).
+// the outcome says, and that nothing of a print is left behind (folder, local job); previews.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -385,6 +385,88 @@ TEST_F(PipelineDriverTest, ASilentRunWhoseEngineDidNotStartEndsAtOnce)
                                                       ErrorText(ErrPrintFailed).utf8_string() +
                                                       ": /docs/report.html"});
     driver.reset();
+}
+
+// A preview: the PDF a print would send, handed back instead of submitted, and nothing of it left
+// behind or counted as a print.
+TEST_F(PrintPipelineTest, APreviewHandsBackTheStampedPdfAndSubmitsNothing)
+{
+    std::vector<PreviewResult> results;
+    printer.Preview(PageSettings{11.69, 8.27, 0.5, 0.5, 1, 0.5},
+                    [&](const PreviewResult& r) { results.push_back(r); });
+    ASSERT_EQ(1u, renderer.pending.size());
+    EXPECT_TRUE(renderer.pending[0].request.landscape);
+    EXPECT_FALSE(spooler.HasLocalJobs()) << "a preview is no print on its way";
+    renderer.Finish();
+
+    ASSERT_EQ(1u, stamper.calls.size());
+    EXPECT_EQ("&T", stamper.calls[0].texts[0]);
+    EXPECT_EQ("Page &PT", stamper.calls[0].texts[5]);
+    EXPECT_DOUBLE_EQ(72, stamper.calls[0].margins.top);
+    ASSERT_EQ(1u, results.size());
+    EXPECT_EQ(0, results[0].errorCode);
+    // The bytes of the file the stamper worked on, which a print would have sent.
+    EXPECT_EQ("%PDF-1.4 rendered\n", results[0].pdf);
+    EXPECT_EQ("Laser", results[0].ticket.printer);
+    EXPECT_TRUE(results[0].ticket.landscape);
+    EXPECT_EQ("A Title", results[0].ticket.title);
+
+    EXPECT_TRUE(spooler.submits.empty());
+    EXPECT_TRUE(outcomes.list.empty());
+    EXPECT_FALSE(spooler.HasLocalJobs());
+    EXPECT_EQ(0, PrintFolders());
+    // The pipeline's own page settings are untouched: a later print without them prints nothing.
+    EXPECT_FALSE(printer.HasPageSettings());
+}
+
+TEST_F(PrintPipelineTest, APreviewsFailuresAndCancellationReachOnlyThePreview)
+{
+    const PageSettings a4 = A4();
+    std::vector<PreviewResult> results;
+    const auto Preview = [&](const PageSettings& page) {
+        printer.Preview(page, [&](const PreviewResult& r) { results.push_back(r); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int code;
+    } cases[] = {
+        {"render failed", [&] { renderer.Fail(ErrLoadFailed, "no engine"); }, ErrLoadFailed},
+        {"stamp failed", [&] { stamper.failure = "bad PDF"; renderer.Finish(); stamper.failure.clear(); }, ErrPdfWrite},
+        {"cancelled", [&] { printer.CancelPrinting(); }, ErrPrintFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        results.clear();
+        Preview(a4);
+        c.act();
+        ASSERT_EQ(1u, results.size());
+        EXPECT_EQ(c.code, results[0].errorCode);
+        EXPECT_TRUE(results[0].pdf.empty());
+        EXPECT_TRUE(outcomes.list.empty());
+        EXPECT_EQ(0, PrintFolders());
+        EXPECT_FALSE(spooler.HasLocalJobs());
+    }
+    EXPECT_TRUE(spooler.submits.empty());
+
+    // A preview beside a print: each ends its own way.
+    printer.SetPageSettings(a4);
+    results.clear();
+    Preview(a4);
+    printer.PrintPage(true);
+    renderer.Finish();
+    renderer.Finish();
+    EXPECT_EQ(1u, results.size());
+    EXPECT_EQ(1u, outcomes.list.size());
+    EXPECT_EQ(1u, spooler.submits.size());
+
+    // A pipeline that goes first never calls back.
+    {
+        PrintPipeline gone(setup, renderer, stamper, spooler);
+        gone.Preview(a4, [&](const PreviewResult& r) { results.push_back(r); });
+    }
+    EXPECT_EQ(1u, results.size());
+    EXPECT_EQ(0, PrintFolders());
 }
 
 }  // namespace
