@@ -218,6 +218,7 @@ void MyFrame::BuildWindow()
                               .LeftDockable(false)
                               .RightDockable(false));
     aui_.AddPane(web_, wxAuiPaneInfo().Name("Browser").CenterPane());
+    BuildFailureBar();
     aui_.Update();
 
     // No cookies are accepted and pop-up windows are refused.
@@ -260,7 +261,7 @@ void MyFrame::OnOpenLocation(wxCommandEvent&)
     wxTextEntryDialog dialog(this, _("Please enter the URL you wish to open:"), _("Open URL"),
                              wxEmptyString, wxOK | wxCANCEL | wxCENTRE);
     if (dialog.ShowModal() == wxID_OK)
-        web_->LoadUri(dialog.GetValue());
+        LoadAskedFor(dialog.GetValue());
 }
 
 void MyFrame::OnLoadConfiguration(wxCommandEvent&)
@@ -352,14 +353,14 @@ void MyFrame::OnHelpContents(wxCommandEvent&)
 
 void MyFrame::OnAbout(wxCommandEvent&) { ShowStartPage(); }
 void MyFrame::OnOpenLink(wxCommandEvent&) { web_->LoadUri(contextLink_); }
-void MyFrame::OnLocationEnter(wxCommandEvent& event) { web_->LoadUri(event.GetString()); }
+void MyFrame::OnLocationEnter(wxCommandEvent& event) { LoadAskedFor(event.GetString()); }
 
 void MyFrame::OnLocationSelected(wxCommandEvent& event)
 {
     const int n = event.GetSelection();
     const wxString text = (n >= 0 && unsigned(n) < location_->GetCount()) ? location_->GetString(n)
                                                                            : event.GetString();
-    web_->LoadUri(text);
+    LoadAskedFor(text);
 }
 
 void MyFrame::OnUpdateNever(wxUpdateUIEvent& event) { event.Enable(false); }
@@ -391,6 +392,7 @@ void MyFrame::OnStateChange(wxWebEvent& event)
     if (!(bits & wxWEB_STATE_STOP))
         return;
     // The end of a document load.
+    ReportLoadEnd();
     if (hasPendingLocation_) {
         if (web_->LastLoadFailed())
             hasPendingLocation_ = false;
@@ -420,6 +422,9 @@ void MyFrame::ApplyLocation(const wxString& location)
     hasPendingLocation_ = false;
     // The control reports its first page while it is being built, before the driver exists.
     const wxString shown = run_ ? run_->OnLocationChange(location) : ShownLocation(location);
+    // Another document is shown: what was said of a failed one no longer holds.
+    if (shown != shownLocation_)
+        HideLoadFailure();
     location_->SetValue(shown);
     // The list holds only places one can go back to.
     if (!shown.empty())

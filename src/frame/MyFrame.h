@@ -13,6 +13,7 @@
 struct PrintSetup;
 struct LaunchState;
 class wxComboBox;
+class LoadFailureBar;
 class wxHelpControllerBase;
 class wxWebControl;
 class wxWebEvent;
@@ -131,11 +132,22 @@ public:
     // Builds the context menu of the browser for a link location (empty: not over a link).
     wxMenu* BuildContextMenu(const wxString& href);
 
+    // Loads an address the user asked for (location box, Open Location); a failure of that load
+    // is shown over the page and in the status bar.
+    void LoadAskedFor(const wxString& address);
+    LoadFailureBar* FailureBar() const { return failureBar_; }
+    bool LoadFailureShown() const;
+
 private:
     void BuildWindow();
     wxMenuBar* BuildMenuBar();
     void ApplyLocation(const wxString& location);
     void UpdateTitle();
+    // MyFrameReports.cpp
+    void BuildFailureBar();
+    void ReportLoadEnd();
+    void ShowLoadFailure(const wxString& failure, const wxString& address);
+    void HideLoadFailure();
     bool ChooseFile(const FileDialogSpec& request, wxString& path);
 
     // Commands.
@@ -219,6 +231,8 @@ private:
     wxString pageTitle_;
     bool hasPendingLocation_ = false;
     bool previewPending_ = false;
+    LoadFailureBar* failureBar_ = nullptr;
+    wxString askedFor_;  // the address the user asked for, until its load ends
 
     wxDECLARE_EVENT_TABLE();
 };

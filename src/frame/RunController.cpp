@@ -13,6 +13,7 @@
 #include "core/LaunchState.h"
 #include "core/RunPolicy.h"
 #include "core/UserInterface.h"
+#include "frame/PrintReport.h"
 #include "printing/DirectoryMonitor.h"
 #include "printing/FileListPrinter.h"
 #include "printing/PrintJobDriver.h"
@@ -57,6 +58,9 @@ RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebContro
     web_.SetDownloadsRefused(policy_->RefusesDownloads());
     stamper_ = std::make_unique<PdfStamper>();
     printer_ = std::make_unique<PrintPipeline>(setup_, web_, *stamper_, spooler);
+    // The status bar says where a print went before any message about it is shown.
+    report_ = std::make_unique<PrintReport>(ui_, spooler);
+    printer_->AddPrintListener(report_.get());
     driver_ = std::make_unique<PrintJobDriver>(setup_, launch_, *policy_, web_, *printer_, ui_, spooler);
     printer_->AddPrintListener(this);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
@@ -69,6 +73,7 @@ RunController::~RunController()
     monitor_.reset();
     fileList_.reset();
     printer_->RemovePrintListener(this);
+    printer_->RemovePrintListener(report_.get());
     web_.SetLoadStateListener({});
     driver_.reset();
     printer_.reset();

@@ -18,6 +18,7 @@ class DirectoryMonitor;
 class PdfStamper;
 class PrintPipeline;
 struct PreviewResult;
+class PrintReport;
 
 // Runs the work of the run mode decided at start-up: it owns the run's policy and its drivers
 // (print job, file list, directory monitor), starts the mode's work once the control's first
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<RunPolicy> policy_;
     std::unique_ptr<PdfStamper> stamper_;
     std::unique_ptr<PrintPipeline> printer_;
+    std::unique_ptr<PrintReport> report_;
     std::unique_ptr<PrintJobDriver> driver_;
     std::unique_ptr<FileListPrinter> fileList_;
     std::unique_ptr<DirectoryMonitor> monitor_;

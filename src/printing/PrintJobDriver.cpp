@@ -127,8 +127,8 @@ void PrintJobDriver::ArmDeadline()
 }
 
 // Logs / reports a failed job as the run's policy says. Returns true when the line was written
-// to the log here.
-bool PrintJobDriver::ReportJobFailure(int code, const wxString& document)
+// to the log here. A message box also says why, when the spooler or the engine gave a reason.
+bool PrintJobDriver::ReportJobFailure(int code, const wxString& document, const wxString& reason)
 {
     const wxString line = ErrorText(code) + ": " + document;
     LastErrorCode = code;
@@ -146,7 +146,7 @@ bool PrintJobDriver::ReportJobFailure(int code, const wxString& document)
         break;
     }
     ErrorLog::Append(line, code);
-    ui_.ShowMessage(line, "Message");
+    ui_.ShowMessage(reason.empty() ? line : line + "\n" + reason, "Message");
     return true;
 }
 
@@ -252,7 +252,7 @@ void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)
     SetJobState(print.job, JobState::Failed, code, false);
     if (closing_)
         return;
-    const bool logged = ReportJobFailure(code, Job(print.job).document);
+    const bool logged = ReportJobFailure(code, Job(print.job).document, outcome.message);
     SetJobState(print.job, JobState::Failed, code, logged);
 }
 

@@ -161,7 +161,7 @@ private:
     void AbandonPrints();
     void ArmDeadline();
     // Logs / reports a failed job as the run's policy says; see the .cpp.
-    bool ReportJobFailure(int code, const wxString& document);
+    bool ReportJobFailure(int code, const wxString& document, const wxString& reason = wxString());
     void OnPreparationFailed(PreparationResult why);
 
     PrintSetup& setup_;

@@ -1,5 +1,7 @@
 #include "spooler/CompositeSpooler.h"
 
+#include <algorithm>
+
 #include <wx/utils.h>
 
 #include "core/ErrorCodes.h"
@@ -144,17 +146,38 @@ int CompositeSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, i
         }
     }
     const int id = For(resolved.printer).Submit(resolved, pdfPath, errorCode, reason);
-    if (id > 0 && acceptedJobListener_) {
-        if (PdfPrinter::IsPdfPrinter(resolved.printer)) {
-            wxString written = pdf_.LastWrittenPath();
-            if (!written.StartsWith("/"))
-                written = wxGetCwd() + "/" + written;
-            acceptedJobListener_(written);
-        } else {
-            acceptedJobListener_(wxString::Format("request id is %s-%d", resolved.printer, id));
-        }
+    if (id <= 0 || (!acceptedJobListener_ && acceptedJobListeners_.empty()))
+        return id;
+    AcceptedJob job;
+    job.printer = resolved.printer;
+    job.id = id;
+    if (PdfPrinter::IsPdfPrinter(resolved.printer)) {
+        job.path = pdf_.LastWrittenPath();
+        if (!job.path.StartsWith("/"))
+            job.path = wxGetCwd() + "/" + job.path;
     }
+    if (acceptedJobListener_)
+        acceptedJobListener_(!job.path.empty() ? job.path
+                                               : wxString::Format("request id is %s-%d", job.printer, id));
+    // A listener may remove itself while it hears of the job.
+    const auto listeners = acceptedJobListeners_;
+    for (const auto& entry : listeners)
+        entry.second(job);
     return id;
+}
+
+void CompositeSpooler::AddAcceptedJobListener(const void* owner,
+                                              std::function<void(const AcceptedJob&)> listener)
+{
+    RemoveAcceptedJobListener(owner);
+    acceptedJobListeners_.emplace_back(owner, std::move(listener));
+}
+
+void CompositeSpooler::RemoveAcceptedJobListener(const void* owner)
+{
+    acceptedJobListeners_.erase(std::remove_if(acceptedJobListeners_.begin(), acceptedJobListeners_.end(),
+                                               [owner](const auto& entry) { return entry.first == owner; }),
+                                acceptedJobListeners_.end());
 }
 
 void CompositeSpooler::ResetProcessView()

@@ -2,6 +2,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "spooler/PdfPrinter.h"
 #include "spooler/Spooler.h"
@@ -42,6 +44,18 @@ public:
         acceptedJobListener_ = std::move(listener);
     }
 
+    // A job a printer accepted: the printer's name and the spooler's job id; for the built-in
+    // PDF printer the written file's full path.
+    struct AcceptedJob {
+        wxString printer;
+        int id = 0;
+        wxString path;
+    };
+    // Further listeners for accepted jobs, each under its owner's key (a window showing where
+    // each job went, say); they hear of every job after the line listener.
+    void AddAcceptedJobListener(const void* owner, std::function<void(const AcceptedJob&)> listener);
+    void RemoveAcceptedJobListener(const void* owner);
+
     // Forgets the process's own choices (default printer and device settings).
     void ResetProcessView();
 
@@ -59,6 +73,7 @@ private:
     wxString chosenDefault_;
     std::map<wxString, Overlay> overlays_;
     std::function<void(const wxString&)> acceptedJobListener_;
+    std::vector<std::pair<const void*, std::function<void(const AcceptedJob&)>>> acceptedJobListeners_;
 };
 
 // The system spooler: CUPS plus the built-in PDF printer.

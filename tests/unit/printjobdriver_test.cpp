@@ -377,6 +377,16 @@ TEST_F(PrintJobDriverTest, InteractivePrintFailureIsLoggedAndShown)
     EXPECT_EQ(ui.frameCloses, 0);
 }
 
+TEST_F(PrintJobDriverTest, InteractivePrintFailureShowsTheSpoolersReasonButLogsTheLineAlone)
+{
+    launch.CurrentDocumentName = "http://host/b.html";
+    driver->PrintLoadedDocument();
+    browser.FinishPrint(false, ErrJobRefused, "printer is not accepting jobs");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Print Job Refused by Spooler: http://host/b.html\nprinter is not accepting jobs");
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#24 Print Job Refused by Spooler: http://host/b.html"});
+}
+
 TEST_F(PrintJobDriverTest, FailedLoadEndsTheJobAndItsErrorPageIsNotPrinted)
 {
     launch.Mode = RunMode::FileList;
