@@ -59,6 +59,9 @@ struct wxWebControl::Impl {
     int partFailCode = 0;    // the first failed part of the document that the settings keep
     bool stopped = false;    // the load was stopped before it finished
     bool domSeen = false;
+    // The request replaced a load still in progress, and the engine has not reported its start
+    // yet: an end reported meanwhile is the replaced load's.
+    bool awaitingStart = false;
     unsigned generation = 0;      // counts requests
     unsigned committedGeneration = 0;  // the request whose document is shown
     guint stopGuard = 0;

@@ -54,6 +54,7 @@ void wxWebControl::Impl::SendStatus(const wxString& text)
 void wxWebControl::Impl::BeginRequest(const wxString& uri)
 {
     ++generation;
+    awaitingStart = loading;
     requestedUri = uri;
     redirects = 0;
     freshCode = 0;
@@ -74,6 +75,7 @@ void wxWebControl::Impl::OnLoadChanged(WebKitLoadEvent event)
             // A load the page or the user started (a link, a form, a script).
             BeginRequest(uri);
         }
+        awaitingStart = false;
         loading = true;
         domSeen = false;
         SendStatus(wxString::Format("Connecting to %s...", HostOf(uri)));
@@ -102,6 +104,8 @@ void wxWebControl::Impl::OnLoadChanged(WebKitLoadEvent event)
         SendState(wxWEB_STATE_TRANSFERRING | wxWEB_STATE_IS_REQUEST | wxWEB_STATE_IS_DOCUMENT, 0);
         break;
     case WEBKIT_LOAD_FINISHED:
+        if (awaitingStart)
+            break;  // the end of the load that was replaced; the new one ends by itself
         FinishLoad();
         break;
     }
@@ -145,6 +149,7 @@ bool wxWebControl::Impl::OnLoadFailed(const char* failingUri, GError* error)
     const int code = MapLoadFailure(f);
     if (code == ErrNone && f.uri != requestedUri && loading)
         return FALSE;  // an earlier load, replaced by the one in progress
+    awaitingStart = false;
     failureSeen = true;
     if (code == ErrNone) {
         stopped = true;

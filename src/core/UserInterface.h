@@ -1,6 +1,8 @@
 #pragma once
 #include <wx/string.h>
 
+#include "core/ProgressInfo.h"
+
 // Timer ids of the four frame-owned timers.
 enum TimerId {
     FileListTimerId = 1000,
@@ -26,6 +28,12 @@ public:
     virtual void CloseProgress() = 0;
     // Set when the user pressed Cancel; cleared by the next OpenProgress.
     virtual bool CancelRequested() const = 0;
+    // What the open progress window says beside its bar (the documents, the list entry, the
+    // directories watched); nothing without a window.
+    virtual void SetProgressInfo(const ProgressInfo&) {}
+    // Work without an end in sight (a monitor waiting for files): the bar shows activity rather
+    // than how far the work has come. Without a window of its own, the position as Advance.
+    virtual void PulseProgress(int position) { AdvanceProgress(position); }
 
     // Text of one field of the frame's status bar.
     virtual void SetStatusText(const wxString& text, int field) = 0;

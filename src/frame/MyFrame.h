@@ -86,6 +86,8 @@ public:
     void AdvanceProgress(int position) override;
     void CloseProgress() override;
     bool CancelRequested() const override;
+    void SetProgressInfo(const ProgressInfo& info) override;
+    void PulseProgress(int position) override;
     void SetStatusText(const wxString& text, int field = 0) override;
     void CloseFrame() override;
     void StartTimer(int id) override;

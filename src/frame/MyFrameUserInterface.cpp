@@ -43,6 +43,8 @@ void MyFrame::OpenProgress(int range, const wxString& title)
 void MyFrame::AdvanceProgress(int position) { progress_.Advance(position); }
 void MyFrame::CloseProgress() { progress_.Close(); }
 bool MyFrame::CancelRequested() const { return progress_.CancelRequested(); }
+void MyFrame::SetProgressInfo(const ProgressInfo& info) { progress_.SetText(ProgressText(info)); }
+void MyFrame::PulseProgress(int) { progress_.Pulse(); }
 
 void MyFrame::SetStatusText(const wxString& text, int field)
 {

@@ -291,7 +291,7 @@ bool DirectoryMonitor::ApplyLocalFileAccess()
 
 void DirectoryMonitor::StartDirectoryMonitor()
 {
-    if (running_ || stopped_)
+    if (running_ || stopped_ || driver_.Closing())
         return;
     UserInterface& ui = driver_.UI();
     if (!ApplyLocalFileAccess()) {
@@ -312,6 +312,8 @@ void DirectoryMonitor::StartDirectoryMonitor()
     ui.OpenProgress(4, wxTRANSLATE("Printing Files in Directory"));
     driver_.ProgressStep = 1;
     running_ = true;
+    printed_ = 0;
+    ShowProgressInfo();
     OnMonitorTimer();
     if (running_ && !driver_.Closing())
         ui.StartTimer(MonitorTimerId);
@@ -319,9 +321,22 @@ void DirectoryMonitor::StartDirectoryMonitor()
 
 void DirectoryMonitor::AdvanceProgress()
 {
-    driver_.UI().AdvanceProgress(driver_.ProgressStep);
+    // Monitoring has no end in sight: the bar only shows that it goes on.
+    driver_.UI().PulseProgress(driver_.ProgressStep);
     if (++driver_.ProgressStep >= 5)
         driver_.ProgressStep = 1;
+}
+
+void DirectoryMonitor::ShowProgressInfo()
+{
+    PrintSetup& setup = driver_.Setup();
+    ProgressInfo info;
+    for (int i = 1; i <= std::min(setup.MonitorDirCount, 4); ++i)
+        info.directories.push_back(*setup.MonitorDirectory(i));
+    if (!incomingFile_.empty())
+        info.documents.push_back(incomingFile_);
+    info.printed = printed_;
+    driver_.UI().SetProgressInfo(info);
 }
 
 void DirectoryMonitor::DisposeOfIncoming()
@@ -329,6 +344,7 @@ void DirectoryMonitor::DisposeOfIncoming()
     PrintSetup& setup = driver_.Setup();
     const PrintJobDriver::JobInfo job = driver_.Job(incomingJob_);
     if (job.state == PrintJobDriver::JobState::Spooled) {
+        ++printed_;
         if (DisposeOfPrintedFile(incomingFile_, setup.DirMove, setup.MovePrinted)) {
             ReleaseIncoming();
         } else {
@@ -349,6 +365,7 @@ void DirectoryMonitor::DisposeOfIncoming()
     }
     incomingFile_.clear();
     incomingJob_ = 0;
+    ShowProgressInfo();
 }
 
 void DirectoryMonitor::OnMonitorTimer()
@@ -359,7 +376,7 @@ void DirectoryMonitor::OnMonitorTimer()
     UserInterface& ui = driver_.UI();
 
     if (ui.CancelRequested()) {
-        StopMonitor();
+        StopMonitor(true);
         return;
     }
     const bool unattended = driver_.Launch().Unattended;
@@ -401,6 +418,7 @@ void DirectoryMonitor::OnMonitorTimer()
     incomingFile_ = FindIncomingFile(directory, setup.DirExt, status, &message);
     if (status == 0) {
         incomingJob_ = driver_.LoadForPrint(incomingFile_);
+        ShowProgressInfo();
     } else if (status == -1 && unattended) {
         // Unattended nobody could answer: logged once, looked for again at every look.
         LogOnce("missing:" + directory, message + ": " + directory, ErrMonitorDirectories);
@@ -408,7 +426,7 @@ void DirectoryMonitor::OnMonitorTimer()
     } else if (status == -1) {
         ui.ShowMessage(message, "Message");
         incomingFile_.clear();
-        StopMonitor();
+        StopMonitor(false);
         return;
     }
     if (status != -1)
@@ -476,16 +494,27 @@ void DirectoryMonitor::ReloadConfiguration()
     ErrorLog::Append("Configuration read again: " + setup.ConfigFilePath, 0);
 }
 
-void DirectoryMonitor::StopMonitor()
+void DirectoryMonitor::StopDirectoryMonitor()
+{
+    if (running_)
+        StopMonitor(true);
+}
+
+// Monitoring can be started again afterwards (File > Start Monitoring); the next look disposes of
+// a file whose job had reached the spooler.
+void DirectoryMonitor::StopMonitor(bool cancel)
 {
     UserInterface& ui = driver_.UI();
-    if (ui.CancelRequested()) {
+    if (cancel || ui.CancelRequested()) {
         driver_.CancelJob();
         ReleaseIncoming();  // the file printed last stays, unclaimed
+        if (driver_.Job(incomingJob_).state != PrintJobDriver::JobState::Spooled) {
+            incomingFile_.clear();
+            incomingJob_ = 0;
+        }
     }
     ui.CloseProgress();
     driver_.RestorePrinterNow();
     ui.StopTimer(MonitorTimerId);
     running_ = false;
-    stopped_ = true;
 }

@@ -19,7 +19,8 @@ class PrintJobDriver;
 //
 // The frame calls StartDirectoryMonitor() once the user agreed to monitoring, and
 // OnMonitorTimer() on every tick of timer 1001 (MonitorTimerId), which StartDirectoryMonitor
-// starts itself. Monitoring ends on Cancel or when a directory cannot be opened; the frame stays.
+// starts itself. Monitoring ends on Cancel, on StopDirectoryMonitor() or when a directory cannot
+// be opened; the frame stays, and the user may start it again.
 //
 // A file is taken only when it is whole: it stayed the same since the previous look at its
 // directory (so the first look only notes what is there), for at least MinFileAge, and no writer
@@ -40,7 +41,10 @@ public:
     explicit DirectoryMonitor(PrintJobDriver& driver);
     ~DirectoryMonitor();
 
+    // Starts monitoring (again, after a stop); nothing while it runs.
     void StartDirectoryMonitor();
+    // Stops monitoring as Cancel does: the job in flight is cancelled and its file stays.
+    void StopDirectoryMonitor();
     void OnMonitorTimer();
 
     // The first qualifying, settled file of the directory. status 0: its full path (the name as
@@ -63,8 +67,9 @@ public:
     void SetClaims(std::unique_ptr<FolderClaims> claims);
 
 private:
-    void StopMonitor();
+    void StopMonitor(bool cancel);
     void AdvanceProgress();
+    void ShowProgressInfo();
     void DisposeOfIncoming();
     // Claims folder/name for this instance: false when another instance has it or it failed before.
     bool ClaimIncoming(const std::string& folder, const std::string& name, const FileStamp& stamp);
@@ -84,6 +89,7 @@ private:
     bool running_ = false;
     wxString incomingFile_;
     int incomingJob_ = 0;
+    int printed_ = 0;                                               // files printed since the start
     bool stopped_ = false;                                          // does not start again
     FileStamp incomingStamp_;
     std::string incomingFolder_, incomingName_;                     // of the claim

@@ -189,6 +189,11 @@ void FileListPrinter::OnFileListTimer()
     if (driver_.Closing())
         return;
     if (policy.ShowsListProgress()) {
+        ProgressInfo info;
+        info.documents.push_back(entry);
+        info.entry = driver_.ProgressStep;
+        info.entries = driver_.ProgressStep + int(driver_.PendingListFiles.size());
+        ui.SetProgressInfo(info);
         ui.AdvanceProgress(driver_.ProgressStep);
         ++driver_.ProgressStep;
     }

@@ -336,6 +336,9 @@ void PrintJobDriver::PrintLoadedDocument()
     }
     ui_.StartTimer(PrintCommandWaitTimerId);
     ui_.OpenProgress(4, wxTRANSLATE("Printing..."));
+    ProgressInfo info;
+    info.documents.push_back(Job(job).document);
+    ui_.SetProgressInfo(info);
     ProgressStep = 1;
     OnPrintCommandWaitTimer();
 }

@@ -100,7 +100,10 @@ protected:
         const std::string path = dir_ / name;
         WriteText(path, "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>");
         frame_->WebControl()->LoadUri(wxString::FromUTF8(path));
-        ASSERT_TRUE(PumpUntil([&] { return S(frame_->GetTitle()) == "Vellox - " + title && frame_->ContentLoaded(); }))
+        ASSERT_TRUE(PumpUntil([&] { 
+            return S(frame_->GetTitle()) == "Vellox - " + title && frame_->ContentLoaded() &&
+                   !frame_->WebControl()->IsLoading();
+        }))
             << S(frame_->GetTitle());
     }
 
@@ -249,6 +252,25 @@ TEST_F(FrameStatusTest, AnAddressThatCannotBeShownIsReportedOverThePageAndInTheS
     close.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(close);
     EXPECT_FALSE(frame_->LoadFailureShown());
+}
+
+// An address asked for right after the page before was shown, while that page may still be
+// loading its parts: the end of the load it replaces is not taken for its own, so its failure is
+// still reported.
+TEST_F(FrameStatusTest, AFailureRightAfterAnotherPageIsStillReported)
+{
+    Make();
+    const std::string missing = "file://" + dir_ / "missing.html";
+    for (int round = 0; round < 4; ++round) {
+        const std::string title = "Parts " + std::to_string(round);
+        WriteText(dir_ / "parts.html", "<html><head><title>" + title + "</title></head><body><img src='gone.png'>"
+                                       "<img src='gone2.png'></body></html>");
+        frame_->WebControl()->LoadUri(wxString::FromUTF8(dir_ / "parts.html"));
+        ASSERT_TRUE(PumpUntil([&] { return S(frame_->GetTitle()) == "Vellox - " + title; }));
+        frame_->LoadAskedFor(wxString::FromUTF8(missing));
+        EXPECT_TRUE(PumpUntil([&] { return frame_->LoadFailureShown(); }, 5000)) << "round " << round;
+        ASSERT_TRUE(PumpUntil([&] { return !frame_->WebControl()->IsLoading(); }, 5000));
+    }
 }
 
 }  // namespace

@@ -251,8 +251,11 @@ TEST_F(MonitorTest, MissingDirectoryStopsTheMonitor)
     EXPECT_FALSE(monitor.Running());
     EXPECT_EQ(ui.frameCloses, 0);
     monitor.OnMonitorTimer();
+    EXPECT_EQ(ui.messages.size(), 1u) << "a stopped monitor does not look again by itself";
+    // Started again by the user, it looks again (and the directory is still missing).
     monitor.StartDirectoryMonitor();
-    EXPECT_EQ(ui.messages.size(), 1u) << "monitoring does not start again";
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_FALSE(monitor.Running());
 }
 
 TEST_F(MonitorTest, CapitalDirExtMatchesNothingAndSubdirectoriesAreIgnored)

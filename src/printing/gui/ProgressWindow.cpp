@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 // The window itself. Destroying it (with its owner, say) tells the ProgressWindow, so that no
 // dangling pointer is kept.
@@ -64,6 +65,13 @@ void ProgressWindow::Open(int range, const wxString& title)
     button_ = new wxButton(panel, CancelButtonId, _("&Cancel"), wxPoint(ButtonX, ButtonY),
                            wxSize(ButtonWidth, ButtonHeight));
     button_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { cancelRequested_ = true; });
+    // Long names are shortened in the middle, where a path or address says least.
+    for (int i = 0; i < 2; ++i)
+        above_[i] = new wxStaticText(panel, wxID_ANY, wxEmptyString, wxPoint(TextX, AboveY + i * LineHeight),
+                                     wxSize(TextWidth, LineHeight),
+                                     wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE | wxALIGN_CENTRE_HORIZONTAL);
+    below_ = new wxStaticText(panel, wxID_ANY, wxEmptyString, wxPoint(TextX, BelowY), wxSize(TextWidth, LineHeight),
+                              wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END | wxALIGN_CENTRE_HORIZONTAL);
     window_->SetSize(wxSize(Width, Height));
     window_->CentreOnScreen();
     window_->Show();
@@ -77,6 +85,38 @@ void ProgressWindow::Advance(int position)
     gauge_->SetValue(position_);
     button_->Refresh();
     window_->Update();
+}
+
+void ProgressWindow::Pulse()
+{
+    if (closed_ || !window_)
+        return;
+    gauge_->Pulse();
+    window_->Update();
+}
+
+void ProgressWindow::SetText(const ProgressLines& lines)
+{
+    if (closed_ || !window_)
+        return;
+    const wxString above[2] = {lines.above.BeforeFirst('\n'), lines.above.AfterFirst('\n')};
+    for (int i = 0; i < 2; ++i)
+        if (above_[i]->GetLabelText() != above[i])
+            above_[i]->SetLabelText(above[i]);
+    if (below_->GetLabelText() != lines.below)
+        below_->SetLabelText(lines.below);
+    window_->Update();
+}
+
+wxString ProgressWindow::Text() const
+{
+    if (!window_)
+        return wxString();
+    wxString text;
+    for (const wxStaticText* label : {above_[0], above_[1], below_})
+        if (!label->GetLabelText().empty())
+            text += label->GetLabelText() + "\n";
+    return text;
 }
 
 void ProgressWindow::Close()
@@ -97,6 +137,7 @@ void ProgressWindow::WindowGone()
     window_ = nullptr;
     gauge_ = nullptr;
     button_ = nullptr;
+    above_[0] = above_[1] = below_ = nullptr;
     closed_ = true;
 }
 

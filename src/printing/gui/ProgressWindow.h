@@ -1,14 +1,18 @@
 #pragma once
 #include <wx/string.h>
 
+#include "printing/ProgressText.h"
+
 class wxWindow;
 class wxFrame;
 class wxGauge;
 class wxButton;
+class wxStaticText;
 
 // The small window with a progress bar and a "&Cancel" button shown while an interactive print,
-// a file printing list or a directory is in progress. It gives no figures: the bar shows how far
-// the work has come, and Cancel only sets a flag the callers read on their next timer tick.
+// a file printing list or a directory is in progress. The bar shows how far the work has come (or,
+// pulsing, that work without an end goes on), the lines above and below it what is being done
+// (SetText), and Cancel only sets a flag the callers read on their next timer tick.
 //
 // One window at a time; it belongs to its owner (the main frame) and has no close box, so it goes
 // away only through Close or with its owner. GUI thread only.
@@ -26,6 +30,13 @@ public:
     void Advance(int position);
     // Destroys the window and sets Closed.
     void Close();
+    // The bar moves to and fro, for work without an end in sight. Does nothing once closed.
+    void Pulse();
+    // The texts beside the bar (see ProgressText); Open clears them. Does nothing once closed.
+    void SetText(const ProgressLines& lines);
+    // The texts shown: the lines above the bar, then the line below it, each ending in "\n"
+    // (empty lines left out); empty while no window is open.
+    wxString Text() const;
 
     // Set when the user pressed Cancel; stays set until the next Open.
     bool CancelRequested() const { return cancelRequested_; }
@@ -42,6 +53,7 @@ public:
     static constexpr int BarX = 97, BarY = 45, BarWidth = 270, BarHeight = 22;
     static constexpr int ButtonX = 199, ButtonY = 110, ButtonWidth = 66, ButtonHeight = 25;
     static constexpr int CancelButtonId = 1;
+    static constexpr int TextX = 12, TextWidth = 425, LineHeight = 18, AboveY = 6, BelowY = 76;
 
 private:
     class Frame;
@@ -52,6 +64,8 @@ private:
     Frame* window_ = nullptr;
     wxGauge* gauge_ = nullptr;
     wxButton* button_ = nullptr;
+    wxStaticText* above_[2] = {nullptr, nullptr};
+    wxStaticText* below_ = nullptr;
     int range_ = 0;
     int position_ = 0;
     bool cancelRequested_ = false;
