@@ -14,3 +14,9 @@ void UseExactGlyphAdvances();
 // Mono (else Liberation Mono); 16 px, and 13 px for monospace. A family that is not installed is
 // left to fontconfig's generic name.
 void UseBrowserDefaultFonts(WebKitSettings* settings);
+
+struct PlainTextMetrics;
+
+// The metrics of plain text as the engine shows a text file (the monospace family at 13 px,
+// glyph widths measured with fallback fonts), for lines of lineWidth CSS px. GUI thread.
+PlainTextMetrics MonospaceTextMetrics(double lineWidth);

@@ -20,6 +20,7 @@
 #include "core/DocumentEncoding.h"
 #include "core/ErrorCodes.h"
 #include "core/FileNames.h"
+#include "core/PlainTextLayout.h"
 #include "core/TextFile.h"
 
 using namespace webcontrol;
@@ -133,7 +134,11 @@ int wxWebControl::LastLoadFailureCode() const
     return m_impl->loadFailCode ? m_impl->loadFailCode : int(ErrLoadFailed);
 }
 
-void wxWebControl::LoadUri(const wxString& uri)
+void wxWebControl::LoadUri(const wxString& uri) { LoadTarget(uri, false); }
+
+void wxWebControl::LoadUriForPrint(const wxString& uri) { LoadTarget(uri, true); }
+
+void wxWebControl::LoadTarget(const wxString& uri, bool forPrint)
 {
     if (!m_view)
         return;
@@ -141,7 +146,7 @@ void wxWebControl::LoadUri(const wxString& uri)
     const wxString path = FileUrlToPath(target);
     std::string bytes;
     if (!path.empty() && ReadFileBytes(path, bytes)) {
-        LoadLocalFile(target, path, bytes);
+        LoadLocalFile(target, path, bytes, forPrint);
         return;
     }
     // A network document keeps its server's type; a file that cannot be read is the engine's to
@@ -170,12 +175,16 @@ bool EngineTypesAs(const wxString& path, const std::string& bytes, const char* m
 
 }  // namespace
 
-void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes)
+void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes,
+                                 bool forPrint)
 {
     // Parsed by its name as browsers do, read in the character set browsers would settle on.
     const LocalSyntax syntax = LocalSyntaxOf(path);
     m_impl->BeginRequest(target);
     m_impl->loading = true;
+    if (forPrint && syntax == LocalSyntax::EngineDecides && EngineTypesAs(path, bytes, "text/plain") &&
+        LoadPlainTextFile(target, bytes))
+        return;
     if (syntax == LocalSyntax::EngineDecides || EngineTypesAs(path, bytes, MimeTypeOf(syntax))) {
         // The engine's own load (it keeps the back and forward list): it types the file by its
         // name and content, and what it reads without a declaration of its own is UTF-8 when
@@ -193,6 +202,25 @@ void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, c
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     webkit_web_view_load_bytes(m_view, data, MimeTypeOf(syntax), charset.c_str(), target.utf8_str());
     g_bytes_unref(data);
+}
+
+bool wxWebControl::LoadPlainTextFile(const wxString& target, const std::string& bytes)
+{
+    std::string text;
+    if (!DecodePlainText(bytes, SettleCharset(bytes, TextKind::Plain), text))
+        return false;
+    Impl& impl = *m_impl;
+    impl.plainText = std::move(text);
+    impl.plainGeneration = impl.generation;
+    impl.plainLineWidth = impl.lastPlainLineWidth;
+    const std::string html =
+        PlainTextDocument(impl.plainLineWidth > 0
+                              ? WrapPlainText(impl.plainText, MonospaceTextMetrics(impl.plainLineWidth))
+                              : impl.plainText);
+    GBytes* data = g_bytes_new(html.data(), html.size());
+    webkit_web_view_load_bytes(m_view, data, "text/html", "UTF-8", target.utf8_str());
+    g_bytes_unref(data);
+    return true;
 }
 
 void wxWebControl::LoadHtmlFile(const wxString& path)

@@ -148,6 +148,11 @@ public:
     // Navigation. LoadUri takes an absolute or relative path or a URI, returns at once; every
     // load ends with a state change carrying wxWEB_STATE_STOP (finished or failed).
     void LoadUri(const wxString& uri) override;
+    // As LoadUri, for a document that is to be printed: a local plain-text file is then shown
+    // as the engine prints a text file, at a fraction of its cost (see core/PlainTextLayout.h):
+    // unwrapped, its long lines broken for the width of the page last printed, and again for
+    // each render's page when that differs. Its address stays the file's URI.
+    void LoadUriForPrint(const wxString& uri) override;
     // Loads a local file as HTML whatever its name (our own pages are written to "*.tmp" files,
     // which the engine would otherwise sniff, and an XHTML page with its XML declaration after
     // the DOCTYPE would then be refused by the XML parser). Its location is the file's URI.
@@ -217,7 +222,10 @@ public:
 private:
     // Loads a readable local file: by its name as HTML or XHTML (from its bytes, with the file's
     // URI as its address, so relative parts resolve beside it), else as the engine types it.
-    void LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes);
+    void LoadLocalFile(const wxString& target, const wxString& path, const std::string& bytes, bool forPrint);
+    void LoadTarget(const wxString& uri, bool forPrint);
+    // A local text file laid out for print; false when its character set is not one it decodes.
+    bool LoadPlainTextFile(const wxString& target, const std::string& bytes);
 
     WebKitWebView* m_view = nullptr;
     LoadStateListener m_loadStateListener;

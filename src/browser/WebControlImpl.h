@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <webkit2/webkit2.h>
 
@@ -70,6 +71,14 @@ struct wxWebControl::Impl {
     bool canCut = false, canCopy = false, canPaste = true;
     bool popupsBlocked = true;
     bool downloadsRefused = false;
+
+    // A plain-text file loaded for print (LoadPlainTextFile): its text, the request that loaded
+    // it, and the line width (CSS px) it is broken for now, 0 unbroken; the width of the last
+    // render's lines, for the next such file.
+    std::string plainText;
+    unsigned plainGeneration = 0;
+    double plainLineWidth = 0;
+    double lastPlainLineWidth = 0;
 
     std::deque<std::shared_ptr<RenderJob>> jobs;
     bool jobScheduled = false;

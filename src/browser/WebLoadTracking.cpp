@@ -55,6 +55,7 @@ void wxWebControl::Impl::BeginRequest(const wxString& uri)
 {
     ++generation;
     awaitingStart = loading;
+    std::string().swap(plainText);
     requestedUri = uri;
     redirects = 0;
     freshCode = 0;

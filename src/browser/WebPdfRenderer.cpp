@@ -11,8 +11,10 @@
 #include <gtk/gtk.h>
 
 #include "browser/BrowserEngine.h"
+#include "browser/EngineFonts.h"
 #include "core/ErrorCodes.h"
 #include "core/FileNameBytes.h"
+#include "core/PlainTextLayout.h"
 #include "printing/gui/PdfPages.h"
 
 using namespace webcontrol;
@@ -21,6 +23,8 @@ namespace {
 
 using JobCtx = std::pair<wxWebControl::Impl*, std::shared_ptr<RenderJob>>;
 using JsCtx = std::pair<wxWebControl::Impl*, std::shared_ptr<RenderJob>*>;
+
+constexpr double kBodyMarginPx = 8;  // the default margin of a document's body
 
 bool LooksLikePdf(const wxString& path, wxString& why)
 {
@@ -175,10 +179,30 @@ void wxWebControl::Impl::StartJob(const std::shared_ptr<RenderJob>& job)
     job->generation = generation;
     if (job->url.empty())
         job->url = self->GetCurrentURI();
+    // A text file laid out for print gets its lines broken for this page, before its title is
+    // read (the same script, so that nothing runs between them).
+    GVariant* args = nullptr;
+    const char* script = "return String(document.title || '');";
+    const double lineWidth = e.contentPixels - 2 * kBodyMarginPx;
+    if (plainGeneration == generation && committedGeneration == generation && lineWidth != plainLineWidth) {
+        bool changed = false;
+        std::string text = WrapPlainText(plainText, MonospaceTextMetrics(lineWidth), &changed);
+        if (changed || plainLineWidth > 0) {
+            GVariantDict dict;
+            g_variant_dict_init(&dict, nullptr);
+            g_variant_dict_insert_value(&dict, "text", g_variant_new_take_string(g_strndup(text.data(), text.size())));
+            args = g_variant_dict_end(&dict);
+            script = "var pre = document.querySelector('body > pre');"
+                     "if (pre) pre.textContent = text;"
+                     "return String(document.title || '');";
+        }
+        plainLineWidth = lineWidth;
+    }
+    lastPlainLineWidth = lineWidth;
     auto* holder = new std::shared_ptr<RenderJob>(job);
     auto* ctx = new JsCtx(this, holder);
     webkit_web_view_call_async_javascript_function(
-        view, "return String(document.title || '');", -1, nullptr, kWorld, nullptr, nullptr,
+        view, script, -1, args, kWorld, nullptr, nullptr,
         [](GObject* src, GAsyncResult* res, gpointer data) {
             auto* c = static_cast<JsCtx*>(data);
             std::shared_ptr<RenderJob> job = *c->second;

@@ -32,6 +32,8 @@ public:
 
     // Starts loading a plain path, a relative path or a URI; returns at once.
     virtual void LoadUri(const wxString& uri) = 0;
+    // The same for a document loaded to be printed: the browser may lay it out for print.
+    virtual void LoadUriForPrint(const wxString& uri) { LoadUri(uri); }
     virtual void StopLoading() = 0;
     // Ends the engine process of the page (one that no longer answers: a script that never
     // returns, a print that never ends); the next load starts a new one.

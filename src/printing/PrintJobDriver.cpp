@@ -272,7 +272,7 @@ int PrintJobDriver::LoadForPrint(const wxString& uri)
     // The single-file wait runs from the load on, so that its ticks bound the load.
     if (policy_.WaitAfterPrint() == PrintWait::SingleFile)
         ui_.StartTimer(SingleFileWaitTimerId);
-    browser_.LoadUri(uri);
+    browser_.LoadUriForPrint(uri);
     return job;
 }
 

@@ -208,6 +208,14 @@ public:
         return PumpUntil([&] { return finished > before; }, timeoutMs);
     }
 
+    // The same for a document loaded to be printed (LoadUriForPrint).
+    bool LoadForPrint(const std::string& uri, int timeoutMs = 10000)
+    {
+        const int before = finished;
+        web->LoadUriForPrint(wxString::FromUTF8(uri));
+        return PumpUntil([&] { return finished > before; }, timeoutMs);
+    }
+
     // Runs a script in the page and waits for its result as text.
     wxString Eval(const wxString& script, int timeoutMs = 5000)
     {
@@ -244,6 +252,7 @@ public:
             done = true;
             code = r.errorCode;
             pageCount = r.pageCount;
+            rendered = r;
         });
         PumpUntil([&] { return done; }, timeoutMs);
         return code;
@@ -253,6 +262,7 @@ public:
     PdfStamper stamper;
     std::unique_ptr<PrintPipeline> printer;  // after StartPrinting
     int pageCount = 0;                       // of the last Render
+    RenderResult rendered;                   // of the last Render
     int finished = 0;
     int domLoaded = 0;
     wxString title;
