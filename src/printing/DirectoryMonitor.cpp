@@ -468,7 +468,9 @@ void DirectoryMonitor::ReloadConfiguration()
     PrintSetup fresh;
     fresh.SetDefaults();
     fresh.ConfigFilePath = setup.ConfigFilePath;
-    LoadConfiguration(fresh, fresh.ConfigFilePath, driver_.UI(), MonitorCheck::None);
+    // The same files as at the start: the named one alone, or the user's over the system's.
+    LoadLayeredConfiguration(fresh, setup.SystemConfigFilePath, fresh.ConfigFilePath, driver_.UI(),
+                             MonitorCheck::None);
     const std::vector<MonitorProblem> problems = CheckUnattendedMonitor(fresh);
     if (!problems.empty()) {
         for (const MonitorProblem& problem : problems)

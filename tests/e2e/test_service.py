@@ -127,6 +127,15 @@ def test_a_configuration_problem_ends_the_run_with_its_code(vellox, hot, keys, c
     assert [l.split("  ", 2)[::2] for l in vellox.log_lines()] == [[f"#{code}", f"{text}: {ini}"]]
 
 
+def test_a_missing_configuration_file_is_said_before_the_problem_it_makes(vellox):
+    ini = vellox.work / "no-such.ini"
+    service = Instance(vellox, ini)
+    assert service.wait(30) == 19
+    lines = service.stderr().splitlines()
+    assert lines[0] == f"vellox: warning: the configuration file {ini} does not exist; the defaults are used"
+    assert lines[1] == f"vellox: Some of the directories to be monitored for incoming files is incorrect.: {ini}"
+
+
 def test_sigterm_during_a_job_cancels_it_leaves_the_file_and_ends_with_0(vellox, hot, http_server):
     # The document waits for an image that never comes: its job is in flight when the signal
     # arrives.

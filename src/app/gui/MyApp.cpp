@@ -124,10 +124,24 @@ int g_startFailure = 0;
 
 // vellox --monitor: every failure to the log and to standard error, the configuration checked
 // without any window; a problem ends the run before it starts.
-void PrepareUnattendedMonitor(const CommandOptions& options)
+// A file named on the command line is used alone, and one that gives nothing is said once; it
+// then names no folder, which ends the run. Without one, the system file with the user's over it.
+void LoadConfigurationFor(const ConfigFiles& defaults, MonitorCheck check)
+{
+    const bool named = g_setup.ConfigFilePath != defaults.path;
+    if (named) {
+        const wxString warning = NamedConfigurationWarning(g_setup.ConfigFilePath);
+        if (!warning.empty())
+            std::fprintf(stderr, "vellox: %s\n", warning.utf8_str().data());
+    }
+    LoadLayeredConfiguration(g_setup, named ? wxString() : defaults.systemPath, g_setup.ConfigFilePath, g_deferred,
+                             check);
+}
+
+void PrepareUnattendedMonitor(const CommandOptions& options, const ConfigFiles& defaults)
 {
     ErrorLog::SetEchoToStandardError(true);
-    LoadConfiguration(g_setup, g_setup.ConfigFilePath, g_deferred, MonitorCheck::None);
+    LoadConfigurationFor(defaults, MonitorCheck::None);
     ApplyCommandLine(options, g_launch, g_setup);  // --printer wins over the file
     for (const MonitorProblem& problem : CheckUnattendedMonitor(g_setup)) {
         ErrorLog::Append(problem.text + ": " + g_setup.ConfigFilePath, problem.code);
@@ -154,18 +168,11 @@ void PrepareLaunch(const CommandOptions& options)
     g_setup.ConfigFilePath = defaults.path;
     ApplyCommandLine(options, g_launch, g_setup);
     if (g_launch.Unattended) {
-        PrepareUnattendedMonitor(options);
+        PrepareUnattendedMonitor(options, defaults);
         return;
     }
-    // A file named on the command line is used alone; one that gives nothing is said once, and
-    // the run goes on with the defaults.
-    const bool named = g_setup.ConfigFilePath != defaults.path;
-    if (named) {
-        const wxString warning = NamedConfigurationWarning(g_setup.ConfigFilePath);
-        if (!warning.empty())
-            std::fprintf(stderr, "vellox: %s\n", warning.utf8_str().data());
-    }
-    LoadLayeredConfiguration(g_setup, named ? wxString() : defaults.systemPath, g_setup.ConfigFilePath, g_deferred);
+    // A named file that gives nothing: the run goes on with the defaults.
+    LoadConfigurationFor(defaults, MonitorCheck::Interactive);
     ApplyCommandLine(options, g_launch, g_setup);
     DecideRunMode(g_launch, g_setup);
     // Nobody watches a silent run: each failure it logs is also a line on standard error.
