@@ -46,8 +46,11 @@ void ParseCommandLine(const std::vector<wxString>& words, LaunchState& launch, P
         const wxString& w = words[i];
         if (!IsOptionWord(w) || w.length() < 2)
             continue;
-        if (w[1] == 'P')
+        if (w[1] == 'P') {
             setup.SelectedPrinter = RawBytesAsLatin1(w.Mid(3, 999));
+            launch.PrinterGiven = true;
+            launch.PrinterArgument = setup.SelectedPrinter;
+        }
     }
 }
 
@@ -56,8 +59,11 @@ void ApplyCommandLine(const CommandOptions& options, LaunchState& launch, PrintS
     ParseCommandLine(options.words, launch, setup);
     if (options.hasConfig)
         setup.ConfigFilePath = options.config;
-    if (options.hasPrinter)
+    if (options.hasPrinter) {
         setup.SelectedPrinter = RawBytesAsLatin1(options.printer);
+        launch.PrinterGiven = true;
+        launch.PrinterArgument = setup.SelectedPrinter;
+    }
     launch.Quiet = options.quiet;
     launch.Standalone = options.standalone;
     launch.Unattended = options.command == Command::Monitor;

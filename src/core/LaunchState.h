@@ -18,4 +18,8 @@ struct LaunchState {
     bool PrivateDisplay = false;   // windows go to a display of the run's own that nobody sees
     bool Quiet = false;            // --quiet: no line on standard output for a job that succeeded
     bool Standalone = false;       // --standalone: the job is done in this process
+    // The printer the command line named (--printer or "/P:"): it wins over the configuration
+    // file, also when that is read again.
+    bool PrinterGiven = false;
+    wxString PrinterArgument;
 };

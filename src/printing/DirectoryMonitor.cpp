@@ -479,8 +479,13 @@ void DirectoryMonitor::ReloadConfiguration()
                              problem.code);
         return;
     }
+    if (driver_.Launch().PrinterGiven)
+        fresh.SelectedPrinter = driver_.Launch().PrinterArgument;
+    const bool samePrinter = fresh.SelectedPrinter == setup.SelectedPrinter;
     fresh.ResolvedPrinterName = setup.ResolvedPrinterName;
     setup = fresh;
+    if (!samePrinter)
+        driver_.ResolvePrinterName();
     driver_.TheSpooler().SetPdfOutputDir(setup.PdfOutputDir);
     if (!ApplyLocalFileAccess()) {
         ErrorLog::Append(ErrorText(ErrLoadFailed) + ": the request filter vellox-hot-folder-filter.so is "

@@ -120,6 +120,8 @@ public:
     // True when no job of the printer is still spooling and no job of ours is in flight.
     // skipFirstPoll: the first call of the process reports idle without asking the spooler.
     bool IsPrinterIdle(bool skipFirstPoll);
+    // The queue the idle check asks, after the selected printer changed.
+    void ResolvePrinterName() { catalogue_.ResolvePrinterName(setup_); }
     // Ends a job in flight on JobTimeout expiry: stops loading / cancels printing, then reports
     // ErrTimedOut (a silent run logs it and closes). Also bounds a silent run's wait for the
     // spooler. Returns true when it ended something. Called at the start of every tick.

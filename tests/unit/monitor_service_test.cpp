@@ -213,6 +213,29 @@ TEST_F(ServiceRig, AReloadBetweenJobsTakesTheNewSettingsAndABrokenFileKeepsTheOl
     EXPECT_EQ(browser.loads, std::vector<wxString>{wxString::FromUTF8(in + "/a.html")});
 }
 
+TEST_F(ServiceRig, AReloadTakesTheFilesPrinterUnlessTheCommandLineNamedOne)
+{
+    const std::string ini = tmp / "office.ini";
+    WriteBytes(ini, "[DirMonitor]\r\n" + in + "\r\n\r\n[MovePrinted]\r\n0\r\n\r\n[SelectedPrinter]\r\nLaser 2\r\n\r\n");
+    setup.ConfigFilePath = wxString::FromUTF8(ini);
+    setup.SelectedPrinter = "Laser";
+    monitor.StartDirectoryMonitor();
+    Tick();
+    EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
+
+    MonitorRequests::RequestReload();
+    Tick();
+    EXPECT_EQ(setup.SelectedPrinter, "Laser 2");
+    EXPECT_EQ(setup.ResolvedPrinterName, "Laser 2") << "the idle check asks the new queue";
+
+    launch.PrinterGiven = true;  // --printer Laser
+    launch.PrinterArgument = "Laser";
+    MonitorRequests::RequestReload();
+    Tick();
+    EXPECT_EQ(setup.SelectedPrinter, "Laser");
+    EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
+}
+
 TEST_F(ServiceRig, IncomingDocumentsKeepToTheirFolderUnlessLocalFileAccessIsAny)
 {
     setup.DirMonitor2 = "relative/in2";
