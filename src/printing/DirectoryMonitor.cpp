@@ -386,6 +386,10 @@ void DirectoryMonitor::OnMonitorTimer()
     }
     driver_.CheckJobTimeout();
     if (!driver_.IsPrinterIdle(true)) {
+        // Between jobs the configuration is read again even while the queue is busy with other
+        // senders' jobs (or cannot be asked at all).
+        if (unattended && incomingFile_.empty() && !driver_.JobInFlight() && MonitorRequests::TakeReload())
+            ReloadConfiguration();
         AdvanceProgress();
         return;
     }
@@ -482,6 +486,15 @@ void DirectoryMonitor::ReloadConfiguration()
     if (driver_.Launch().PrinterGiven)
         fresh.SelectedPrinter = driver_.Launch().PrinterArgument;
     const bool samePrinter = fresh.SelectedPrinter == setup.SelectedPrinter;
+    PrinterCapabilities capabilities;
+    if (!samePrinter && fresh.SelectedPrinter != "Default" &&
+        driver_.TheSpooler().GetCapabilities(fresh.SelectedPrinter, capabilities) == QueryResult::NoSuchPrinter) {
+        // Its queue would never be idle: nothing would print and no later reload would be read.
+        ErrorLog::Append(ErrorText(ErrCannotOpenPrinter) + ": " + fresh.SelectedPrinter + " in " +
+                             fresh.ConfigFilePath + " (not read again: the previous settings stay)",
+                         ErrCannotOpenPrinter);
+        return;
+    }
     fresh.ResolvedPrinterName = setup.ResolvedPrinterName;
     setup = fresh;
     if (!samePrinter)

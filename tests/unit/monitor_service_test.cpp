@@ -216,13 +216,27 @@ TEST_F(ServiceRig, AReloadBetweenJobsTakesTheNewSettingsAndABrokenFileKeepsTheOl
 TEST_F(ServiceRig, AReloadTakesTheFilesPrinterUnlessTheCommandLineNamedOne)
 {
     const std::string ini = tmp / "office.ini";
-    WriteBytes(ini, "[DirMonitor]\r\n" + in + "\r\n\r\n[MovePrinted]\r\n0\r\n\r\n[SelectedPrinter]\r\nLaser 2\r\n\r\n");
+    auto writeIni = [&](const std::string& printer) {
+        WriteBytes(ini, "[DirMonitor]\r\n" + in + "\r\n\r\n[MovePrinted]\r\n0\r\n\r\n[SelectedPrinter]\r\n" +
+                            printer + "\r\n\r\n");
+    };
+    spooler.AddPrinter("Laser 2", {{"A4", 210, 297}}, {"Default"});
     setup.ConfigFilePath = wxString::FromUTF8(ini);
-    setup.SelectedPrinter = "Laser";
     monitor.StartDirectoryMonitor();
     Tick();
     EXPECT_EQ(setup.ResolvedPrinterName, "Laser");
 
+    writeIni("No Such Printer");
+    MonitorRequests::RequestReload();
+    Tick();
+    EXPECT_EQ(setup.SelectedPrinter, "Laser");
+    EXPECT_EQ(LogLinesWith("Cannot Open Printer: No Such Printer in " + ini +
+                           " (not read again: the previous settings stay)"),
+              1u);
+
+    // Read between jobs even while the queue is busy with another sender's job.
+    writeIni("Laser 2");
+    Laser().jobs.push_back({98, true});
     MonitorRequests::RequestReload();
     Tick();
     EXPECT_EQ(setup.SelectedPrinter, "Laser 2");
