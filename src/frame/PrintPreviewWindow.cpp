@@ -17,7 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-const double PrintPreviewWindow::kZooms[] = {0, 0.5, 0.75, 1.0, 1.5, 2.0};
+const double PrintPreviewWindow::kZooms[] = {-1, 0, 0.5, 0.75, 1.0, 1.5, 2.0};
 const int PrintPreviewWindow::kZoomCount = int(sizeof(kZooms) / sizeof(kZooms[0]));
 
 namespace {
@@ -60,7 +60,9 @@ wxBitmap DrawPage(PopplerPage* page, double scale)
 
 wxString ZoomLabel(double zoom)
 {
-    if (zoom <= 0)
+    if (zoom < 0)
+        return _("Whole Page");
+    if (zoom == 0)
         return _("Fit Width");
     return wxString::Format("%d %%", int(std::lround(zoom * 100)));
 }
@@ -100,15 +102,15 @@ void PrintPreviewWindow::BuildWindow()
 
     // Page navigation and zoom.
     auto* bar = new wxBoxSizer(wxHORIZONTAL);
-    first_ = new wxButton(panel, wxID_ANY, _("First"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    previous_ = new wxButton(panel, wxID_BACKWARD, _("Previous"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    first_ = new wxButton(panel, wxID_ANY, _("First"));
+    previous_ = new wxButton(panel, wxID_BACKWARD, _("Previous"));
     pageLabel_ = new wxStaticText(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "page_label");
     // Room for the longest label it will show.
     pageLabel_->SetMinSize(wxSize(
         pageLabel_->GetTextExtent(wxString::Format(_("Page %d of %d"), 8888, 8888)).x + 16, -1));
-    next_ = new wxButton(panel, wxID_FORWARD, _("Next"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    last_ = new wxButton(panel, wxID_ANY, _("Last"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    next_ = new wxButton(panel, wxID_FORWARD, _("Next"));
+    last_ = new wxButton(panel, wxID_ANY, _("Last"));
     bar->Add(first_, wxSizerFlags().CenterVertical().Border(wxRIGHT, 4));
     bar->Add(previous_, wxSizerFlags().CenterVertical().Border(wxRIGHT, 4));
     bar->Add(pageLabel_, wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
@@ -214,10 +216,15 @@ void PrintPreviewWindow::Render()
         return;
     double w = 0, h = 0;
     poppler_page_get_size(page, &w, &h);
-    double scale = kZooms[zoomStep_] * kScreenDpi / 72.0;
-    if (kZooms[zoomStep_] <= 0) {
-        const int room = canvas_->GetClientSize().x - 2 * kPageGap - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
-        scale = std::max(80, room) / std::max(1.0, w);
+    const double zoom = kZooms[zoomStep_];
+    double scale = zoom * kScreenDpi / 72.0;
+    if (zoom <= 0) {
+        // Fitted to the room the canvas has, leaving a scroll bar's width for the fitted width.
+        const wxSize client = canvas_->GetClientSize();
+        const int across = client.x - 2 * kPageGap - (zoom == 0 ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) : 0);
+        scale = std::max(80, across) / std::max(1.0, w);
+        if (zoom < 0)
+            scale = std::min(scale, std::max(80, client.y - 2 * kPageGap) / std::max(1.0, h));
     }
     bitmap_ = DrawPage(page, scale);
     g_object_unref(page);

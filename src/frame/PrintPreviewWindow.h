@@ -17,7 +17,8 @@ class wxStaticText;
 class PrintPreviewWindow : public wxFrame {
 public:
     static constexpr const char* kName = "print_preview";
-    // The zoom steps; 1.0 shows a page at its printed size on a 96 dpi screen. 0 fits the width.
+    // The zoom steps; 1.0 shows a page at its printed size on a 96 dpi screen, 0 fits the
+    // page's width into the window, -1 the whole page (the first step, shown at first).
     static const double kZooms[];
     static const int kZoomCount;
 
