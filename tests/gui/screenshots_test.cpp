@@ -9,6 +9,7 @@
 #include <wx/timer.h>
 
 #include "config/gui/VelloxSettings.h"
+#include "core/ProgressInfo.h"
 #include "frame/PrintPreviewWindow.h"
 #include "frame/TextWindow.h"
 #include "frame_fixture.h"
@@ -71,6 +72,11 @@ TEST_F(Screenshots, EveryWindowAUserMeets)
     }
 
     frame_->OpenProgress(10, "Printing File List");
+    ProgressInfo info;
+    info.documents = {"/srv/print/quarterly report with a long name.html"};
+    info.entry = 3;
+    info.entries = 10;
+    frame_->SetProgressInfo(info);
     frame_->AdvanceProgress(3);
     ASSERT_NE(nullptr, frame_->Progress().Window());
     Shoot(frame_->Progress().Window(), "progress");
