@@ -359,7 +359,7 @@ void DirectoryMonitor::DisposeOfIncoming()
         // changes.
         const int code = job.errorCode != 0 ? job.errorCode : int(ErrPrintFailed);
         if (!job.logged)
-            ErrorLog::Append(ErrorText(code) + ": " + incomingFile_, code);
+            ErrorLog::Append(PrintJobDriver::FailureLine(code, incomingFile_, job.detail), code);
         skipped_[incomingFile_] = incomingStamp_;
         MarkIncomingFailed(code);
     }

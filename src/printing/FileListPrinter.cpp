@@ -145,7 +145,8 @@ void FileListPrinter::OnFileListTimer()
     // The previous entry failed (load failure, error page, print failure, time-out).
     if (LastErrorCode != 0) {
         const int code = LastErrorCode;
-        ErrorLog::Append(ErrorText(code) + ": " + launch.CurrentDocumentName, code);
+        ErrorLog::Append(PrintJobDriver::FailureLine(code, launch.CurrentDocumentName, driver_.LastFailureDetail()),
+                         code);
         if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(code))) {
             FinishList();
             return;

@@ -66,6 +66,7 @@ PrintJobDriver::~PrintJobDriver()
 int PrintJobDriver::NewJob(const wxString& document, JobState state)
 {
     const int job = ++nextJob_;
+    lastDetail_.clear();
     JobInfo info;
     info.state = state;
     info.document = document;
@@ -126,11 +127,19 @@ void PrintJobDriver::ArmDeadline()
     jobStart_ = clock_();
 }
 
+wxString PrintJobDriver::FailureLine(int code, const wxString& document, const wxString& detail)
+{
+    wxString line = ErrorText(code) + ": " + document;
+    if (!detail.empty() && (code == ErrJobRefused || code == ErrSpoolerUnreachable))
+        line += " (" + detail + ")";
+    return line;
+}
+
 // Logs / reports a failed job as the run's policy says. Returns true when the line was written
 // to the log here. A message box also says why, when the spooler or the engine gave a reason.
 bool PrintJobDriver::ReportJobFailure(int code, const wxString& document, const wxString& reason)
 {
-    const wxString line = ErrorText(code) + ": " + document;
+    const wxString line = FailureLine(code, document, reason);
     LastErrorCode = code;
     switch (policy_.OnJobFailure()) {
     case JobFailureReport::LogAndEndRun:
@@ -146,7 +155,9 @@ bool PrintJobDriver::ReportJobFailure(int code, const wxString& document, const 
         break;
     }
     ErrorLog::Append(line, code);
-    ui_.ShowMessage(reason.empty() ? line : line + "\n" + reason, "Message");
+    // The spooler's reason is on the line already; any other goes below it.
+    const bool onLine = line.EndsWith(" (" + reason + ")");
+    ui_.ShowMessage(reason.empty() || onLine ? line : line + "\n" + reason, "Message");
     return true;
 }
 
@@ -250,6 +261,10 @@ void PrintJobDriver::OnPrintFinished(const PrintOutcome& outcome)
     }
     const int code = outcome.errorCode != 0 ? outcome.errorCode : int(ErrPrintFailed);
     SetJobState(print.job, JobState::Failed, code, false);
+    lastDetail_ = outcome.message;
+    auto it = jobs_.find(print.job);
+    if (it != jobs_.end())
+        it->second.detail = outcome.message;
     if (closing_)
         return;
     const bool logged = ReportJobFailure(code, Job(print.job).document, outcome.message);
@@ -358,13 +373,16 @@ void PrintJobDriver::OnPreparationFailed(PreparationResult why)
     if (why == PreparationResult::PrinterInfoMissing)
         ErrorLog::Append(ErrorText(ErrPrinterInfo), ErrPrinterInfo);
 
-    const wxString line = ErrorText(ErrCannotOpenPrinter) + ": " + setup_.SelectedPrinter;
-    ErrorLog::Append(line, ErrCannotOpenPrinter);
-    EndLoadingJob(JobState::Failed, ErrCannotOpenPrinter, true);
+    // A print server that does not answer is not a printer that does not exist.
+    const int code = why == PreparationResult::SpoolerUnreachable ? int(ErrSpoolerUnreachable)
+                                                                   : int(ErrCannotOpenPrinter);
+    const wxString line = ErrorText(code) + ": " + setup_.SelectedPrinter;
+    ErrorLog::Append(line, code);
+    EndLoadingJob(JobState::Failed, code, true);
     const PreparationFailure stop = policy_.OnPreparationFailure();
     switch (stop) {
     case PreparationFailure::EndRun:
-        LastErrorCode = ErrCannotOpenPrinter;
+        LastErrorCode = code;
         CloseFrame();
         return;
     case PreparationFailure::StopMonitor:
@@ -374,7 +392,7 @@ void PrintJobDriver::OnPreparationFailed(PreparationResult why)
         ui_.StopTimer(FileListTimerId);
         PendingListFiles.clear();
         // The list is abandoned: its run must not end as if everything printed.
-        LastErrorCode = ErrCannotOpenPrinter;
+        LastErrorCode = code;
         break;
     case PreparationFailure::StopPrintWait:
         ui_.StopTimer(PrintCommandWaitTimerId);
@@ -424,13 +442,16 @@ bool PrintJobDriver::CheckJobTimeout()
         if (!job && !p.abandoned)
             job = p.job;
     const wxString document = job ? Job(job).document : launch_.CurrentDocumentName;
+    // Waiting on a job the spooler has, with a spooler that stopped answering: that is the
+    // failure, not the time.
+    const int code = !inFlight && idle_.SpoolerLost() ? int(ErrSpoolerUnreachable) : int(ErrTimedOut);
 
     PrintWhenLoaded = false;
     const bool wasLoading = loadingJob_ != 0;
-    EndLoadingJob(JobState::Failed, ErrTimedOut, false);
+    EndLoadingJob(JobState::Failed, code, false);
     for (const PendingPrint& p : prints_)
         if (!p.abandoned)
-            SetJobState(p.job, JobState::Failed, ErrTimedOut, false);
+            SetJobState(p.job, JobState::Failed, code, false);
     const bool wasPrinting = JobInFlight();
     AbandonPrints();
     if (wasLoading)
@@ -441,9 +462,9 @@ bool PrintJobDriver::CheckJobTimeout()
     if (wasLoading || wasPrinting)
         browser_.EndEngineProcess();
 
-    const bool logged = ReportJobFailure(ErrTimedOut, document);
+    const bool logged = ReportJobFailure(code, document);
     if (job && Job(job).state == JobState::Failed)
-        SetJobState(job, JobState::Failed, ErrTimedOut, logged);
+        SetJobState(job, JobState::Failed, code, logged);
     return true;
 }
 

@@ -69,7 +69,14 @@ public:
         int errorCode = 0;     // when Failed
         bool logged = false;   // the failure already has its line in the error log
         wxString document;     // the name the job was started with
+        wxString detail;       // the spooler's own words when it refused or did not answer
     };
+
+    // The log line of a failed job: the error's text, ": ", the document, and for the spooler's
+    // failures its own words in parentheses.
+    static wxString FailureLine(int code, const wxString& document, const wxString& detail);
+    // The detail of the latest failed job (see JobInfo::detail); empty once a new job starts.
+    const wxString& LastFailureDetail() const { return lastDetail_; }
 
     // Loads through browser and prints through printer, whose print listener it is while it lives.
     // The policy decides how failures are reported and when the run ends; the spooler is the one
@@ -186,6 +193,7 @@ private:
     int loadingJob_ = 0;            // job loading for print, 0 when none
     std::deque<PendingPrint> prints_;  // prints whose outcome has not arrived, oldest first
     std::map<int, JobInfo> jobs_;   // the latest jobs
+    wxString lastDetail_;
     int nextJob_ = 0;
 
     bool deadlineArmed_ = false;

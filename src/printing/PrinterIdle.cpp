@@ -19,7 +19,8 @@ bool PrinterIdle::IsIdle(PrintSetup& setup, bool skipFirstPoll)
     if (setup.ResolvedPrinterName.empty())
         return false;
     std::vector<QueuedJob> jobs;
-    if (!spooler_.GetJobs(setup.ResolvedPrinterName, jobs))
+    lost_ = !spooler_.GetJobs(setup.ResolvedPrinterName, jobs);
+    if (lost_)
         return false;
     for (const QueuedJob& job : jobs)
         if (job.spooling)

@@ -18,8 +18,12 @@ public:
     // resolved then, even when SelectedPrinter has changed since.
     bool IsIdle(PrintSetup& setup, bool skipFirstPoll);
 
+    // The latest poll could not reach the spooler (its job queue could not be had).
+    bool SpoolerLost() const { return lost_; }
+
 private:
     Spooler& spooler_;
     PrinterCatalogue& catalogue_;
     bool firstCall_ = true;
+    bool lost_ = false;
 };

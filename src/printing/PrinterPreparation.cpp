@@ -6,6 +6,7 @@
 #include "config/PrintSetup.h"
 #include "config/MediaMatch.h"
 #include "config/PrinterCatalogue.h"
+#include "spooler/PdfPrinter.h"
 
 namespace {
 
@@ -197,7 +198,26 @@ bool PrinterPreparation::Prepare(PrintSetup& setup, PageSettings& out, Preparati
     wxArrayString trayList;
     trayList.Add("Default");
 
-    saved_.previousDefault = catalogue_.DefaultPrinterName();
+    // The built-in PDF printer never waits on the print server: the default printer it
+    // replaces for the job is the process's own choice, or none (the server's, given back at
+    // the restore). Any other printer needs a server that answers; one that does not is told
+    // apart from a printer that does not exist.
+    wxString chosen;
+    const bool chosenKnown = spooler_.ChosenDefaultPrinter(chosen);
+    const bool builtIn = PdfPrinter::IsPdfPrinter(setup.SelectedPrinter == "Default" && chosenKnown
+                                                      ? chosen
+                                                      : setup.SelectedPrinter);
+    auto unreachable = [&]() {
+        if (why)
+            *why = PreparationResult::SpoolerUnreachable;
+        return false;
+    };
+    if (!builtIn && !spooler_.Reachable())
+        return unreachable();
+    if (builtIn)
+        saved_.previousDefault = chosenKnown ? chosen : wxString();
+    else
+        saved_.previousDefault = catalogue_.DefaultPrinterName();
     if (setup.SelectedPrinter != "Default" && setup.SelectedPrinter != saved_.previousDefault) {
         saved_.defaultUnchanged = false;
         MakeDefaultPrinter(setup.SelectedPrinter);
@@ -206,6 +226,8 @@ bool PrinterPreparation::Prepare(PrintSetup& setup, PageSettings& out, Preparati
     }
 
     if (catalogue_.Load(setup.SelectedPrinter, paperList, trayList) == -1) {
+        if (!builtIn && !spooler_.Reachable())
+            return unreachable();
         if (why)
             *why = catalogue_.State().infoMissing ? PreparationResult::PrinterInfoMissing
                                            : PreparationResult::NoSuchPrinter;

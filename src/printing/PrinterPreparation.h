@@ -24,6 +24,7 @@ enum class PreparationResult {
     Prepared,
     NoSuchPrinter,       // the printer's catalogue cannot be loaded: no such printer
     PrinterInfoMissing,  // the printer exists but its information cannot be had
+    SpoolerUnreachable,  // the print server does not answer
 };
 
 // Prepares the configured printer before a print and restores it afterwards, through the

@@ -23,6 +23,12 @@ public:
     bool GetDefaultPrinter(wxString& name) override;
     // An empty name gives the choice back to the server's default printer (true).
     bool SetDefaultPrinter(const wxString& name) override;
+    bool ChosenDefaultPrinter(wxString& name) override
+    {
+        if (defaultChosen_)
+            name = chosenDefault_;
+        return defaultChosen_;
+    }
 
     QueryResult GetCapabilities(const wxString& printer, PrinterCapabilities& caps) override;
     QueryResult GetDeviceSettings(const wxString& printer, DeviceSettings& settings) override;

@@ -7,6 +7,17 @@ bool IppFailed(ipp_status_t status)
     return status > IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+ExchangeFailure ClassifyFailure(bool timedOut, http_status_t httpStatus, bool ippResponse)
+{
+    if (timedOut)
+        return ExchangeFailure::NoAnswer;
+    if (ippResponse)
+        return ExchangeFailure::Refused;  // the scheduler's own answer, an IPP error status
+    if (httpStatus >= HTTP_STATUS_BAD_REQUEST && httpStatus != HTTP_STATUS_SERVICE_UNAVAILABLE)
+        return ExchangeFailure::Refused;
+    return ExchangeFailure::NoAnswer;
+}
+
 std::string CurrentServer()
 {
     const char* host = cupsServer();
@@ -75,6 +86,16 @@ bool CupsConnection::TransportFailed() const
         return true;
     const ipp_status_t status = cupsLastError();
     return status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL;
+}
+
+ExchangeFailure CupsConnection::Failure(bool ippResponse) const
+{
+    return Failure(http_ ? httpGetStatus(http_) : HTTP_STATUS_ERROR, ippResponse);
+}
+
+ExchangeFailure CupsConnection::Failure(http_status_t httpStatus, bool ippResponse) const
+{
+    return ClassifyFailure(timedOut_, httpStatus, ippResponse);
 }
 
 void CupsConnection::Check()

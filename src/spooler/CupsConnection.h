@@ -17,6 +17,12 @@ using IppPtr = std::unique_ptr<ipp_t, IppDeleter>;
 // True for an IPP status that is an error rather than a success.
 bool IppFailed(ipp_status_t status);
 
+// How a failed exchange with the scheduler failed: it refused (it answered with an IPP error, or
+// with an HTTP error such as 403 forbidden or 413 request too large), or it did not answer (no
+// connection, a time-out, the connection lost, 503 service unavailable).
+enum class ExchangeFailure { Refused, NoAnswer };
+ExchangeFailure ClassifyFailure(bool timedOut, http_status_t httpStatus, bool ippResponse);
+
 // The server libcups would use, "host:port" or a socket path: the key of cached answers and
 // remembered time-outs.
 std::string CurrentServer();
@@ -54,6 +60,12 @@ public:
 
     // A failure of the transport rather than an answer of the scheduler.
     bool TransportFailed() const;
+
+    // How the last exchange failed, from the HTTP status it ended with (for the exchanges made
+    // on http() directly, pass the status cupsSendRequest or cupsWriteRequestData returned) and
+    // whether an IPP response came back.
+    ExchangeFailure Failure(bool ippResponse) const;
+    ExchangeFailure Failure(http_status_t httpStatus, bool ippResponse) const;
 
     // Tells the policy when the last exchange timed out; call after using http() directly.
     void Check();

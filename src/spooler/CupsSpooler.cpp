@@ -310,13 +310,18 @@ int CupsSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, int& e
     if (!conn.Open())
         return fail(ErrSpoolerUnreachable, "the print server does not answer");
 
+    // The scheduler's own words for a refusal; no answer at all is the unreachable spooler.
+    auto failExchange = [&](ExchangeFailure how) {
+        if (how == ExchangeFailure::NoAnswer)
+            return fail(ErrSpoolerUnreachable, ticket.printer + ": the print server does not answer (" +
+                                                   FromUtf8(cupsLastErrorString()) + ")");
+        return fail(ErrJobRefused, ticket.printer + ": " + FromUtf8(cupsLastErrorString()));
+    };
+
     IppPtr created = conn.Do(NewCreateJobRequest(ticket, caps));
     ipp_status_t status = cupsLastError();
-    if (!created || IppFailed(status)) {
-        if (conn.TransportFailed())
-            return fail(ErrSpoolerUnreachable, "the print server does not answer");
-        return fail(ErrJobRefused, ticket.printer + ": " + FromUtf8(cupsLastErrorString()));
-    }
+    if (!created || IppFailed(status))
+        return failExchange(conn.Failure(created != nullptr));
     ipp_attribute_t* idAttr = ippFindAttribute(created.get(), "job-id", IPP_TAG_INTEGER);
     const int jobId = idAttr ? ippGetInteger(idAttr, 0) : 0;
     if (jobId <= 0)
@@ -349,17 +354,26 @@ int CupsSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, int& e
         httpStatus = cupsWriteRequestData(conn.http(), buffer, size_t(got));
     }
     IppPtr sent;
-    if (!readFailed && httpStatus == HTTP_STATUS_CONTINUE)
+    if (!readFailed && httpStatus == HTTP_STATUS_CONTINUE) {
         sent.reset(cupsGetResponse(conn.http(), "/"));
+        httpStatus = httpGetStatus(conn.http());
+    }
     ippDelete(send);
     conn.Check();
     status = cupsLastError();
-    if (readFailed || !sent || IppFailed(status)) {
-        const bool transport = readFailed ? false : conn.TransportFailed() || !sent;
-        const wxString why = readFailed ? "cannot read " + pdfPath
-                                        : ticket.printer + ": " + FromUtf8(cupsLastErrorString());
+    if (readFailed) {
         cancelJob();
-        return fail(readFailed ? ErrPrintFailed : transport ? ErrSpoolerUnreachable : ErrJobRefused, why);
+        return fail(ErrPrintFailed, "cannot read " + pdfPath);
+    }
+    if (!sent || IppFailed(status)) {
+        // A status other than "continue" while the document was sent is the scheduler's
+        // answer too (a size limit, a refusal), not a lost connection.
+        const ExchangeFailure how = conn.Failure(httpStatus, sent != nullptr);
+        const wxString why = FromUtf8(cupsLastErrorString());
+        cancelJob();
+        if (how == ExchangeFailure::NoAnswer)
+            return fail(ErrSpoolerUnreachable, ticket.printer + ": the print server does not answer (" + why + ")");
+        return fail(ErrJobRefused, ticket.printer + ": " + why);
     }
     return jobId;
 }

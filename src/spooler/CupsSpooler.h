@@ -57,7 +57,7 @@ private:
     // Also forgets the cached answers of that server.
     void NoteTimeout(const std::string& server) override;
 
-    double timeoutSeconds_ = 3.0;
+    double timeoutSeconds_ = 2.5;
     double cacheSeconds_ = 1.0;
     std::mutex mutex_;
     std::map<std::string, PrinterAnswer> answers_;  // key: server + "\n" + printer

@@ -91,6 +91,9 @@ public:
     virtual bool GetDefaultPrinter(wxString& name) = 0;
     // false when no printer of that name exists.
     virtual bool SetDefaultPrinter(const wxString& name) = 0;
+    // The default printer this process chose itself, known without asking the print server;
+    // false when it chose none (the server's default printer holds).
+    virtual bool ChosenDefaultPrinter(wxString& name) { (void)name; return false; }
 
     virtual QueryResult GetCapabilities(const wxString& printer, PrinterCapabilities& caps) = 0;
     virtual QueryResult GetDeviceSettings(const wxString& printer, DeviceSettings& settings) = 0;

@@ -138,9 +138,8 @@ def test_configuration_file_that_does_not_exist_gives_the_defaults(vellox, print
 def test_spooler_that_cannot_be_reached(vellox):
     with no_cups_server(vellox):
         result = vellox(SAMPLE, vellox.ini(SelectedPrinter=VIRTUAL, JobTimeout="20"), timeout=60)
-    assert result.status in (17, 29), (result.status, result.log_lines())
-    codes = [c for c, _ in logged(result)]
-    assert result.status in codes
+    assert result.status == 29, (result.status, result.log_lines())
+    assert logged(result) == [(29, f"Print Spooler Unreachable: {VIRTUAL}")]
 
 
 def test_queue_that_rejects_jobs(vellox, printenv):

@@ -328,6 +328,19 @@ TEST_F(PreparationTest, NoDefaultPrinterLogsError18)
     EXPECT_EQ(spooler.setDefaultCalls.back(), "");
 }
 
+TEST_F(PreparationTest, ServerThatDoesNotAnswerIsNotAMissingPrinter)
+{
+    spooler.reachable = false;
+    PageSettings page;
+    PreparationResult why = PreparationResult::Prepared;
+    EXPECT_FALSE(preparation.Prepare(setup, page, &why));
+    EXPECT_EQ(why, PreparationResult::SpoolerUnreachable);
+    // Nobody could be asked for a default printer: no line saying there is none.
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(spooler.setDefaultCalls.empty());
+    EXPECT_TRUE(preparation.Saved().defaultUnchanged);
+}
+
 TEST_F(PreparationTest, RestoreWritesToThePrinterSelectedAtRestoreTime)
 {
     PageSettings page;
@@ -475,6 +488,35 @@ TEST(PreparationProcessView, ServerSettingsStayUntouched)
     ASSERT_EQ(composite.GetDeviceSettings("Laser", after), QueryResult::Ok);
     EXPECT_EQ(after.copies, 1);
     preparation.Restore(setup);
+}
+
+// The built-in PDF printer is prepared and restored without one question to the print server,
+// and the restore gives the choice of default printer back to the server.
+TEST(PreparationProcessView, PdfPrinterNeverAsksTheServer)
+{
+    TempDir dir;
+    ErrorLog::SetProgramDirectory(dir.path() + "/");
+    auto* server = new FakeSpooler();
+    server->AddPrinter("Office", {{"A4", 210, 297}}, {}, 0, 0);
+    server->SetDefault("Office");
+    server->reachable = false;
+    CompositeSpooler composite{std::unique_ptr<Spooler>(server)};
+    PrinterCatalogue catalogue{composite};
+    PrinterPreparation preparation{composite, catalogue};
+    PrintSetup setup;
+    setup.SetDefaults();
+    setup.SelectedPrinter = kPdfPrinterName;
+    setup.NumCopies = "2";
+
+    PageSettings page;
+    ASSERT_TRUE(preparation.Prepare(setup, page));
+    wxString chosen;
+    ASSERT_TRUE(composite.ChosenDefaultPrinter(chosen));
+    EXPECT_EQ(chosen, kPdfPrinterName);
+    preparation.Restore(setup);
+    EXPECT_FALSE(composite.ChosenDefaultPrinter(chosen));
+    EXPECT_EQ(server->serverCalls, 0);
+    EXPECT_EQ(ReadBytes(dir / "errorlog.txt"), "");
 }
 
 }  // namespace

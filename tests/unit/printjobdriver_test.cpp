@@ -194,6 +194,40 @@ TEST(PrintJobDriverRigs, PrinterWithoutInformationEndsASilentRunWithStatus1AndIs
     }
 }
 
+// A print server that does not answer is code 29, never "no such printer" (17) or "no default
+// printer" (18); the built-in PDF printer prints without it.
+TEST(PrintJobDriverRigs, UnreachableServerIsCode29AndThePdfPrinterGoesOn)
+{
+    struct Case { const char* what; RunMode mode; bool silent; const char* printer; int code; int prints; } cases[] = {
+        {"single file", RunMode::SingleFile, true, "Laser", ErrSpoolerUnreachable, 0},
+        {"default printer", RunMode::SingleFile, true, "Default", ErrSpoolerUnreachable, 0},
+        {"list", RunMode::FileList, false, "Laser", ErrSpoolerUnreachable, 0},
+        {"pdf printer", RunMode::SingleFile, true, kPdfPrinterName, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DriverRig rig;
+        rig.spooler.AddPrinter(kPdfPrinterName, {{"A4", 210, 297}});
+        rig.spooler.reachable = false;
+        rig.setup.SelectedPrinter = c.printer;
+        rig.launch.Mode = c.mode;
+        rig.launch.Silent = c.silent;
+        rig.launch.CurrentDocumentName = "/a.html";
+        rig.driver->PendingListFiles = {"/b.html"};
+        rig.driver->LoadForPrint("/a.html");
+        rig.EngineLoads("file:///a.html");
+        EXPECT_EQ(rig.browser.prints, c.prints);
+        EXPECT_EQ(LastErrorCode, c.code);
+        if (c.code) {
+            EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{
+                                             "#29 Print Spooler Unreachable: " + std::string(c.printer)});
+            EXPECT_EQ(rig.driver->PendingListFiles.empty(), c.mode == RunMode::FileList);
+        } else {
+            EXPECT_TRUE(rig.LogMessages().empty());
+        }
+    }
+}
+
 TEST(PrintJobDriverRigs, PreparationFailureInteractiveStopsTheTimerOfTheRunningWork)
 {
     struct Case {
@@ -325,7 +359,9 @@ TEST(PrintJobDriverRigs, JobTimeoutAlsoBoundsAPrintAndAnUnreachableSpooler)
         rig.driver->OnSingleFileWaitTimer();
         rig.AdvanceSeconds(11);
         rig.driver->OnSingleFileWaitTimer();
-        EXPECT_EQ(LastErrorCode, ErrTimedOut);
+        // The job is at the spooler; what failed is the spooler, not the document.
+        EXPECT_EQ(LastErrorCode, ErrSpoolerUnreachable);
+        EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{"#29 Print Spooler Unreachable: file:///a.html"});
         EXPECT_EQ(rig.ui.frameCloses, 1);
     }
     {
@@ -345,10 +381,12 @@ TEST_F(PrintJobDriverTest, PrintFailureEndsASilentRunWithItsCode)
     SilentSingleFile("/docs/a.html");
     driver->LoadForPrint(launch.FileArgument);
     EngineLoads("file:///docs/a.html");
-    browser.FinishPrint(false, ErrJobRefused, "queue stopped");
+    browser.FinishPrint(false, ErrJobRefused, "Laser: Request Entity Too Large");
     EXPECT_EQ(LastErrorCode, ErrJobRefused);
     EXPECT_EQ(ui.frameCloses, 1);
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#24 Print Job Refused by Spooler: /docs/a.html"});
+    // The spooler's own words follow the document.
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{
+                                 "#24 Print Job Refused by Spooler: /docs/a.html (Laser: Request Entity Too Large)"});
     EXPECT_FALSE(spooler.HasLocalJobs());
 }
 

@@ -13,6 +13,7 @@
 #include "config/PrinterCatalogue.h"
 #include "printing/PrinterIdle.h"
 #include "spooler/CompositeSpooler.h"
+#include "spooler/CupsConnection.h"
 #include "spooler/CupsSpooler.h"
 #include "spooler/MediaNames.h"
 #include "spooler/PdfPrinter.h"
@@ -176,6 +177,28 @@ TEST(CupsQueueNames, Validity)
                                 wxString("a\\b"), wxString("it's"), wxString("say\"x\""), wxString("a#b"),
                                 wxString("a?b"), wxString("tab\there")})
         EXPECT_FALSE(CupsSpooler::IsValidQueueName(bad)) << bad;
+}
+
+// A failed exchange is the scheduler's refusal when it answered, whatever it said; no answer at
+// all (or "come back later") is an unreachable scheduler.
+TEST(CupsFailures, RefusalOrNoAnswer)
+{
+    struct Case { bool timedOut; http_status_t http; bool ipp; ExchangeFailure expected; } cases[] = {
+        {false, HTTP_STATUS_OK, true, ExchangeFailure::Refused},                  // an IPP error status
+        {false, HTTP_STATUS_FORBIDDEN, false, ExchangeFailure::Refused},
+        {false, HTTP_STATUS_REQUEST_TOO_LARGE, false, ExchangeFailure::Refused},
+        {false, HTTP_STATUS_UNAUTHORIZED, false, ExchangeFailure::Refused},
+        {false, HTTP_STATUS_NOT_FOUND, false, ExchangeFailure::Refused},
+        {false, HTTP_STATUS_SERVER_ERROR, false, ExchangeFailure::Refused},
+        {false, HTTP_STATUS_SERVICE_UNAVAILABLE, false, ExchangeFailure::NoAnswer},
+        {false, HTTP_STATUS_ERROR, false, ExchangeFailure::NoAnswer},             // connection lost
+        {false, HTTP_STATUS_NONE, false, ExchangeFailure::NoAnswer},
+        {false, HTTP_STATUS_CONTINUE, false, ExchangeFailure::NoAnswer},          // no response came
+        {true, HTTP_STATUS_FORBIDDEN, true, ExchangeFailure::NoAnswer},           // our time-out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyFailure(c.timedOut, c.http, c.ipp), c.expected)
+            << "timed out " << c.timedOut << ", HTTP " << int(c.http) << ", IPP response " << c.ipp;
 }
 
 // The CUPS spooler with no scheduler: clear answers at once.

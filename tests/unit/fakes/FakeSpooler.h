@@ -55,7 +55,12 @@ public:
     wxString submitReason;
     std::vector<Submission> submits;
 
+    // false: the print server does not answer (Reachable is false; every other call still
+    // answers as programmed, so that a test can tell which question was asked at all).
+    bool reachable = true;
+
     // Calls seen.
+    int serverCalls = 0;                      // every call but SetPdfOutputDir
     std::vector<wxString> setDefaultCalls;
     std::vector<std::pair<wxString, DeviceSettings>> setDeviceCalls;
     int getJobsCalls = 0;
@@ -127,8 +132,14 @@ public:
     void SetDefault(const wxString& name) { defaultPrinter = name; }
 
     // Spooler
+    bool Reachable() override
+    {
+        ++serverCalls;
+        return reachable;
+    }
     std::vector<wxString> EnumeratePrinters() override
     {
+        ++serverCalls;
         std::vector<wxString> names;
         for (const Printer& p : printers)
             names.push_back(p.name);
@@ -136,6 +147,7 @@ public:
     }
     bool GetDefaultPrinter(wxString& name) override
     {
+        ++serverCalls;
         if (defaultPrinter.empty())
             return false;
         name = defaultPrinter;
@@ -143,6 +155,7 @@ public:
     }
     bool SetDefaultPrinter(const wxString& name) override
     {
+        ++serverCalls;
         setDefaultCalls.push_back(name);
         if (!acceptDefault || !Find(name))
             return false;
@@ -151,6 +164,7 @@ public:
     }
     QueryResult GetCapabilities(const wxString& printer, PrinterCapabilities& caps) override
     {
+        ++serverCalls;
         ++capabilityCalls;
         Printer* p = Find(printer);
         if (!p)
@@ -161,6 +175,7 @@ public:
     }
     QueryResult GetDeviceSettings(const wxString& printer, DeviceSettings& settings) override
     {
+        ++serverCalls;
         Printer* p = Find(printer);
         if (!p)
             return QueryResult::NoSuchPrinter;
@@ -170,6 +185,7 @@ public:
     }
     bool SetDeviceSettings(const wxString& printer, const DeviceSettings& settings) override
     {
+        ++serverCalls;
         setDeviceCalls.emplace_back(printer, settings);
         Printer* p = Find(printer);
         if (!p || !p->acceptSettings)
@@ -179,6 +195,7 @@ public:
     }
     bool GetJobs(const wxString& printer, std::vector<QueuedJob>& jobs) override
     {
+        ++serverCalls;
         ++getJobsCalls;
         jobs.clear();
         Printer* p = Find(printer);
@@ -190,6 +207,7 @@ public:
     int Submit(const JobTicket& ticket, const wxString& pdfPath, int& errorCode,
                wxString& reason) override
     {
+        ++serverCalls;
         submits.push_back({ticket, pdfPath});
         if (submitError != 0) {
             errorCode = submitError;
