@@ -19,6 +19,7 @@
 #include "browser/WebControlImpl.h"
 #include "core/DocumentEncoding.h"
 #include "core/ErrorCodes.h"
+#include "core/FileNameBytes.h"
 #include "core/FileNames.h"
 #include "core/PlainTextLayout.h"
 #include "core/TextFile.h"
@@ -180,11 +181,27 @@ void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, c
 {
     // Parsed by its name as browsers do, read in the character set browsers would settle on.
     const LocalSyntax syntax = LocalSyntaxOf(path);
+    // The engine refuses a file address whose name is not UTF-8 (it loads nothing at all, even
+    // for bytes handed over with such an address as their base). Such a file's bytes are handed
+    // over with the address of a stand-in name in the same folder, the raw bytes replaced by
+    // U+FFFD: the document's relative parts resolve in its own folder as they would from the
+    // file itself, and the control reports the file's own address. A folder whose own name is
+    // not UTF-8 cannot be named to the engine: parts relative to such a folder are missing.
+    const bool rawName = HasRawBytes(path);
+    const wxString address = rawName ? LoadTargetToUri(WithReplacementCharacters(path), wxGetCwd()) : target;
     m_impl->BeginRequest(target);
     m_impl->loading = true;
+    if (rawName) {
+        m_impl->standInUri = address;
+        m_impl->standInFor = target;
+    }
     if (forPrint && syntax == LocalSyntax::EngineDecides && EngineTypesAs(path, bytes, "text/plain") &&
-        LoadPlainTextFile(target, bytes))
+        LoadPlainTextFile(address, bytes))
         return;
+    if (rawName) {
+        LoadFileWithRawName(address, bytes, syntax);
+        return;
+    }
     if (syntax == LocalSyntax::EngineDecides || EngineTypesAs(path, bytes, MimeTypeOf(syntax))) {
         // The engine's own load (it keeps the back and forward list): it types the file by its
         // name and content, and what it reads without a declaration of its own is UTF-8 when
@@ -202,6 +219,31 @@ void wxWebControl::LoadLocalFile(const wxString& target, const wxString& path, c
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     webkit_web_view_load_bytes(m_view, data, MimeTypeOf(syntax), charset.c_str(), target.utf8_str());
     g_bytes_unref(data);
+}
+
+void wxWebControl::LoadFileWithRawName(const wxString& address, const std::string& bytes, LocalSyntax syntax)
+{
+    const char* mime = MimeTypeOf(syntax);
+    gchar* guessedType = nullptr;
+    gchar* guessedMime = nullptr;
+    if (!*mime) {
+        // Typed by its content and its name's suffix, as the engine types a file.
+        gboolean uncertain = FALSE;
+        guessedType = g_content_type_guess(address.utf8_str(), reinterpret_cast<const guchar*>(bytes.data()),
+                                           std::min<size_t>(bytes.size(), 4096), &uncertain);
+        guessedMime = guessedType ? g_content_type_get_mime_type(guessedType) : nullptr;
+        mime = guessedMime ? guessedMime : "text/plain";
+    }
+    const std::string type = mime;
+    const TextKind kind = syntax == LocalSyntax::Xhtml || type.find("xml") != std::string::npos ? TextKind::Xml
+                          : type.find("html") != std::string::npos                             ? TextKind::Html
+                                                                                               : TextKind::Plain;
+    const std::string charset = SettleCharset(bytes, kind);
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    webkit_web_view_load_bytes(m_view, data, mime, charset.c_str(), address.utf8_str());
+    g_bytes_unref(data);
+    g_free(guessedMime);
+    g_free(guessedType);
 }
 
 bool wxWebControl::LoadPlainTextFile(const wxString& target, const std::string& bytes)
@@ -303,7 +345,7 @@ bool wxWebControl::IsLoading() const
 
 wxString wxWebControl::GetCurrentURI() const
 {
-    return m_view ? FromUtf8(webkit_web_view_get_uri(m_view)) : wxString();
+    return m_view ? m_impl->ViewUri() : wxString();
 }
 
 void wxWebControl::Cut()

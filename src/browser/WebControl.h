@@ -14,6 +14,7 @@
 #include <wx/nativewin.h>
 
 #include "core/Browser.h"
+#include "core/DocumentEncoding.h"
 #include "printing/DocumentRenderer.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -226,6 +227,8 @@ private:
     void LoadTarget(const wxString& uri, bool forPrint);
     // A local text file laid out for print; false when its character set is not one it decodes.
     bool LoadPlainTextFile(const wxString& target, const std::string& bytes);
+    // A local file whose name is not UTF-8, by its bytes, under the stand-in address.
+    void LoadFileWithRawName(const wxString& address, const std::string& bytes, LocalSyntax syntax);
 
     WebKitWebView* m_view = nullptr;
     LoadStateListener m_loadStateListener;

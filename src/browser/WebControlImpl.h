@@ -94,6 +94,13 @@ struct wxWebControl::Impl {
     void SendState(int bits, int freshFailure);
     void SendStatus(const wxString& text);
 
+    // A file whose name is not UTF-8 is shown under a stand-in address (see
+    // wxWebControl::LoadFileWithRawName); everything the control reports names the file's own.
+    wxString standInUri;
+    wxString standInFor;
+    // The address the view shows, as the control reports it.
+    wxString ViewUri() const;
+
     // --- load tracking (WebLoadTracking.cpp)
     void BeginRequest(const wxString& uri);
     void OnLoadChanged(WebKitLoadEvent event);

@@ -71,9 +71,9 @@ void resource_load_started_cb(WebKitWebView*, WebKitWebResource* resource, WebKi
     g_signal_connect(resource, "failed", G_CALLBACK(resource_failed_cb), data);
 }
 
-void uri_changed_cb(WebKitWebView* view, GParamSpec*, gpointer data)
+void uri_changed_cb(WebKitWebView*, GParamSpec*, gpointer data)
 {
-    const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
+    const wxString uri = ImplOf(data)->ViewUri();
     ImplOf(data)->Send(wxEVT_WEB_LOCATIONCHANGE, [&](wxWebEvent& e) { e.SetString(uri); });
 }
 

@@ -51,6 +51,12 @@ void wxWebControl::Impl::SendStatus(const wxString& text)
 
 // --- loading ------------------------------------------------------------------------------
 
+wxString wxWebControl::Impl::ViewUri() const
+{
+    const wxString uri = view ? FromUtf8(webkit_web_view_get_uri(view)) : wxString();
+    return !standInUri.empty() && uri == standInUri ? standInFor : uri;
+}
+
 void wxWebControl::Impl::BeginRequest(const wxString& uri)
 {
     ++generation;
@@ -71,7 +77,7 @@ void wxWebControl::Impl::OnLoadChanged(WebKitLoadEvent event)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
-        const wxString uri = FromUtf8(webkit_web_view_get_uri(view));
+        const wxString uri = ViewUri();
         if (!loading) {
             // A load the page or the user started (a link, a form, a script).
             BeginRequest(uri);
@@ -92,7 +98,7 @@ void wxWebControl::Impl::OnLoadChanged(WebKitLoadEvent event)
         // The engine shows a blank page instead of an address on a port it refuses: that is
         // the load's failure already, so the blank page never becomes the shown location.
         if (!failureSeen && !stopped) {
-            const int code = MapFinishedLoad(requestedUri, FromUtf8(webkit_web_view_get_uri(view)));
+            const int code = MapFinishedLoad(requestedUri, ViewUri());
             if (code != ErrNone) {
                 failureSeen = true;
                 loadFailed = true;
@@ -101,7 +107,7 @@ void wxWebControl::Impl::OnLoadChanged(WebKitLoadEvent event)
             }
         }
         SendStatus(wxString::Format("Transferring data from %s...",
-                                    HostOf(FromUtf8(webkit_web_view_get_uri(view)))));
+                                    HostOf(ViewUri())));
         SendState(wxWEB_STATE_TRANSFERRING | wxWEB_STATE_IS_REQUEST | wxWEB_STATE_IS_DOCUMENT, 0);
         break;
     case WEBKIT_LOAD_FINISHED:
@@ -124,7 +130,7 @@ void wxWebControl::Impl::FinishLoad()
     int fresh = freshCode;
     freshCode = 0;
     if (!failureSeen && !stopped) {
-        fresh = MapFinishedLoad(requestedUri, FromUtf8(webkit_web_view_get_uri(view)));
+        fresh = MapFinishedLoad(requestedUri, ViewUri());
         if (fresh != ErrNone) {
             loadFailed = true;
             loadFailCode = fresh;
@@ -146,6 +152,8 @@ bool wxWebControl::Impl::OnLoadFailed(const char* failingUri, GError* error)
     f.domain = error ? FromUtf8(g_quark_to_string(error->domain)) : wxString();
     f.code = error ? error->code : 0;
     f.uri = FromUtf8(failingUri);
+    if (!standInUri.empty() && f.uri == standInUri)
+        f.uri = standInFor;
     f.redirectCount = redirects;
     const int code = MapLoadFailure(f);
     if (code == ErrNone && f.uri != requestedUri && loading)

@@ -49,7 +49,8 @@ bool LooksLikePdf(const wxString& path, wxString& why)
 wxString DocumentNameOf(const wxString& uri)
 {
     wxString path = uri;
-    GUri* u = g_uri_parse(uri.utf8_str(), G_URI_FLAGS_NONE, nullptr);
+    // Kept encoded: a name whose bytes are not UTF-8 would not parse decoded.
+    GUri* u = g_uri_parse(uri.utf8_str(), G_URI_FLAGS_ENCODED, nullptr);
     if (u) {
         path = FromUtf8(g_uri_get_path(u));
         g_uri_unref(u);

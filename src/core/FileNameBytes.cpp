@@ -98,6 +98,23 @@ std::string FileNameBytes(const wxString& name)
 
 bool IsRawByteCodePoint(wxUniChar c) { return c.GetValue() >= kRawBase && c.GetValue() < kRawEnd; }
 
+bool HasRawBytes(const wxString& name)
+{
+    for (wxUniChar c : name)
+        if (IsRawByteCodePoint(c))
+            return true;
+    return false;
+}
+
+wxString WithReplacementCharacters(const wxString& name)
+{
+    wxString out;
+    out.reserve(name.length());
+    for (wxUniChar c : name)
+        out += IsRawByteCodePoint(c) ? wxUniChar(0xFFFD) : c;
+    return out;
+}
+
 wxString RawBytesAsLatin1(const wxString& name)
 {
     wxString out;

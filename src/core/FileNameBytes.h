@@ -21,6 +21,11 @@ std::string FileNameBytes(const wxString& name);
 
 // True when the code point holds one raw byte of a name.
 bool IsRawByteCodePoint(wxUniChar c);
+// Whether the name holds raw bytes (its bytes are not UTF-8).
+bool HasRawBytes(const wxString& name);
+// The name with each raw byte replaced by U+FFFD: a text every UTF-8 reader takes (the name it
+// stands for cannot be opened by it).
+wxString WithReplacementCharacters(const wxString& name);
 // The name with each raw byte read as a Latin-1 character: for a text the user typed in a
 // legacy encoding (a printer name), where the bytes themselves mean nothing to the receiver.
 wxString RawBytesAsLatin1(const wxString& name);

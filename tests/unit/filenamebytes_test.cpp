@@ -34,6 +34,11 @@ TEST(FileNameBytesTest, DisplayAndLatin1Forms)
     const wxString name = FileNameFromBytes(std::string("caf\xE9\n.html"));
     EXPECT_EQ(EscapedForDisplay(name), "caf\\xE9\\x0A.html");
     EXPECT_EQ(RawBytesAsLatin1(FileNameFromBytes(std::string("B\xFCro"))), wxString::FromUTF8("B\xC3\xBCro"));
+    EXPECT_TRUE(HasRawBytes(name));
+    EXPECT_FALSE(HasRawBytes(wxString::FromUTF8("caf\xC3\xA9.html")));
+    // The stand-in form any UTF-8 reader takes: one U+FFFD per raw byte, the rest unchanged.
+    EXPECT_EQ(WithReplacementCharacters(FileNameFromBytes(std::string("/d\xC3\xA9j\xE0/caf\xE9\xFF.html"))),
+              wxString::FromUTF8("/d\xC3\xA9j\xEF\xBF\xBD/caf\xEF\xBF\xBD\xEF\xBF\xBD.html"));
 }
 
 TEST(FileNameBytesTest, FileSystemHelpersUseTheBytes)
