@@ -155,9 +155,9 @@ bool PrintJobDriver::ReportJobFailure(int code, const wxString& document, const 
         break;
     }
     ErrorLog::Append(line, code);
-    // The spooler's reason is on the line already; any other goes below it.
-    const bool onLine = line.EndsWith(" (" + reason + ")");
-    ui_.ShowMessage(reason.empty() || onLine ? line : line + "\n" + reason, "Message");
+    // The box gives the reason on a line of its own.
+    const wxString head = ErrorText(code) + ": " + document;
+    ui_.ShowMessage(reason.empty() ? head : head + "\n" + reason, "Message");
     return true;
 }
 

@@ -415,14 +415,22 @@ TEST_F(PrintJobDriverTest, InteractivePrintFailureIsLoggedAndShown)
     EXPECT_EQ(ui.frameCloses, 0);
 }
 
-TEST_F(PrintJobDriverTest, InteractivePrintFailureShowsTheSpoolersReasonButLogsTheLineAlone)
+TEST_F(PrintJobDriverTest, InteractivePrintFailureShowsAndLogsTheSpoolersReason)
 {
     launch.CurrentDocumentName = "http://host/b.html";
     driver->PrintLoadedDocument();
     browser.FinishPrint(false, ErrJobRefused, "printer is not accepting jobs");
     ASSERT_EQ(ui.messages.size(), 1u);
+    // The box gives the spooler's words on a line of their own, the log's line after the document.
     EXPECT_EQ(ui.messages[0].text, "Print Job Refused by Spooler: http://host/b.html\nprinter is not accepting jobs");
-    EXPECT_EQ(LogMessages(), std::vector<std::string>{"#24 Print Job Refused by Spooler: http://host/b.html"});
+    EXPECT_EQ(LogMessages(), std::vector<std::string>{
+                                 "#24 Print Job Refused by Spooler: http://host/b.html (printer is not accepting jobs)"});
+    // The reason of any other failure is the box's only.
+    driver->PrintLoadedDocument();
+    browser.FinishPrint(false, ErrPrintFailed, "the engine gave up");
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, "Printing Failed: http://host/b.html\nthe engine gave up");
+    EXPECT_EQ(LogMessages().back(), "#27 Printing Failed: http://host/b.html");
 }
 
 TEST_F(PrintJobDriverTest, FailedLoadEndsTheJobAndItsErrorPageIsNotPrinted)
