@@ -11,6 +11,19 @@ void PrintSetup::SetDefaults()
         setting.Set(*this, setting.defaultText);
 }
 
+void PrintSetup::PackMonitorDirectories()
+{
+    const wxString dirs[4] = {DirMonitor, DirMonitor2, DirMonitor3, DirMonitor4};
+    wxString packed[4];
+    MonitorDirCount = 0;
+    MonitorDirIndex = 1;
+    for (const wxString& dir : dirs)
+        if (!dir.empty())
+            packed[MonitorDirCount++] = dir;
+    for (int i = 0; i < 4; ++i)
+        *MonitorDirectory(i + 1) = packed[i];
+}
+
 wxString* PrintSetup::MonitorDirectory(int number)
 {
     switch (number) {

@@ -61,6 +61,9 @@ struct PrintSetup {
 
     // DirMonitor..DirMonitor4 by 1-based number; nullptr outside 1..4.
     wxString* MonitorDirectory(int number);
+    // Moves the non-empty monitored directories to the front, in their order, and counts them
+    // (MonitorDirCount); the next look starts with the first (MonitorDirIndex 1).
+    void PackMonitorDirectories();
 
     // TimerInterval as milliseconds: 100..60000, anything else 2000.
     int TimerIntervalMs() const;

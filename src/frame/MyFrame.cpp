@@ -219,6 +219,7 @@ void MyFrame::BuildWindow()
                               .RightDockable(false));
     aui_.AddPane(web_, wxAuiPaneInfo().Name("Browser").CenterPane());
     BuildFailureBar();
+    BindMonitoringCommands();
     aui_.Update();
 
     // No cookies are accepted and pop-up windows are refused.
@@ -294,10 +295,13 @@ void MyFrame::OnSaveConfiguration(wxCommandEvent&)
 
 void MyFrame::OnPrintingSetup(wxCommandEvent&)
 {
+    const bool printedIncoming = setup_.PrintIncoming;
     VelloxSettings* dialog = new VelloxSettings(setup_, spooler_, *this);
-    dialog->ShowModal();
+    const int answer = dialog->ShowModal();
     dialog->Destroy();
     spooler_.SetPdfOutputDir(setup_.PdfOutputDir);
+    if (answer == wxID_OK)
+        OfferMonitoring(printedIncoming);
 }
 
 void MyFrame::OnPrint(wxCommandEvent&) { run_->PrintCommand(); }

@@ -58,6 +58,8 @@ public:
         ID_HELP_CONTENTS = 6027,
         ID_ABOUT = 6029,
         ID_PRINT_PREVIEW = 6030,
+        ID_START_MONITORING = 6031,
+        ID_STOP_MONITORING = 6032,
         ID_LOAD_CONFIG = 5000,
         ID_WEB_CONTROL = 9001,
         ID_LOCATION_BOX = 9002,
@@ -147,6 +149,9 @@ private:
     void UpdateTitle();
     // MyFrameReports.cpp
     void BuildFailureBar();
+    void BindMonitoringCommands();
+    // After Printing Setup's OK: "Print incoming files" newly ticked offers to start monitoring.
+    void OfferMonitoring(bool printedIncomingBefore);
     void ReportLoadEnd();
     void ShowLoadFailure(const wxString& failure, const wxString& address);
     void HideLoadFailure();

@@ -12,11 +12,14 @@ wxMenuBar* MyFrame::BuildMenuBar()
     file->Append(ID_LOAD_CONFIG, _("&Load Configuration File..."), wxEmptyString);
     file->Append(ID_SAVE_CONFIG, _("&Save Configuration File As..."), wxEmptyString);
     file->AppendSeparator();
-    file->Append(ID_OPEN_ERROR_LOG, _("Open Error Log File"), wxEmptyString);
+    file->Append(ID_OPEN_ERROR_LOG, _("Open &Error Log File"), wxEmptyString);
     file->AppendSeparator();
-    file->Append(ID_PRINTING_SETUP, _("Printing Setup...\tCtrl+S"), wxEmptyString);
+    file->Append(ID_PRINTING_SETUP, _("Printing Set&up...\tCtrl+S"), wxEmptyString);
     file->Append(ID_PRINT, _("&Print...\tCtrl+P"), wxEmptyString);
     file->Append(ID_PRINT_PREVIEW, _("Print Pre&view\tCtrl+Shift+P"), wxEmptyString);
+    file->AppendSeparator();
+    file->Append(ID_START_MONITORING, _("Start &Monitoring"), wxEmptyString);
+    file->Append(ID_STOP_MONITORING, _("S&top Monitoring"), wxEmptyString);
     file->AppendSeparator();
     file->Append(ID_EXIT, _("E&xit"), wxEmptyString);
 
@@ -46,8 +49,8 @@ wxMenuBar* MyFrame::BuildMenuBar()
     view->Append(ID_SHOW_SOURCE, _("Sho&w Source"), wxEmptyString);
 
     wxMenu* help = new wxMenu;
-    help->Append(ID_HELP_CONTENTS, _("Contents\tF1"), wxEmptyString);
-    help->Append(ID_ABOUT, _("About"), wxEmptyString);
+    help->Append(ID_HELP_CONTENTS, _("&Contents\tF1"), wxEmptyString);
+    help->Append(ID_ABOUT, _("&About"), wxEmptyString);
 
     wxMenuBar* bar = new wxMenuBar;
     bar->Append(file, _("&File"));

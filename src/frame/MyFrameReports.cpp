@@ -1,12 +1,15 @@
-// What the frame tells its user about the loads asked for in the window: a failed load of an
+// What the frame tells its user about the loads asked for in the window (a failed load of an
 // address typed into the location box or given to Open Location is shown in a bar over the page
-// and in the status bar; the page stays as it was and nothing is printed for it.
+// and in the status bar; the page stays as it was and nothing is printed for it), and the
+// commands that start and stop directory monitoring from the window.
 #include <wx/aui/aui.h>
 
 #include "browser/WebControl.h"
 #include "core/ErrorCodes.h"
 #include "frame/LoadFailureBar.h"
 #include "frame/MyFrame.h"
+#include "frame/RunController.h"
+#include "config/PrintSetup.h"
 
 void MyFrame::BuildFailureBar()
 {
@@ -69,4 +72,31 @@ void MyFrame::HideLoadFailure()
 bool MyFrame::LoadFailureShown() const
 {
     return failureBar_ && const_cast<wxAuiManager&>(aui_).GetPane(failureBar_).IsShown();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Monitoring from the window
+
+void MyFrame::BindMonitoringCommands()
+{
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (run_ && !closing_)
+            run_->StartMonitoring();
+    }, ID_START_MONITORING);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        if (run_ && !closing_)
+            run_->StopMonitoring();
+    }, ID_STOP_MONITORING);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(run_ && !closing_ && run_->CanStartMonitoring());
+    }, ID_START_MONITORING);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        event.Enable(run_ && !closing_ && run_->Monitoring());
+    }, ID_STOP_MONITORING);
+}
+
+void MyFrame::OfferMonitoring(bool printedIncomingBefore)
+{
+    if (!printedIncomingBefore && setup_.PrintIncoming && run_ && !closing_ && run_->CanStartMonitoring())
+        run_->AskToStartMonitoring();
 }

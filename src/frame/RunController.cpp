@@ -1,5 +1,8 @@
 #include "frame/RunController.h"
 
+#include <algorithm>
+
+#include <wx/filefn.h>
 #include <wx/translation.h>
 
 #include <unistd.h>
@@ -46,14 +49,58 @@ bool CheckLocalDocument(const wxString& name)
     return access(path.fn_str(), R_OK) == 0;
 }
 
+// The run's policy, except while a monitor started from the browser window runs: the monitor's
+// files are then printed as in a monitoring run (no print wait of the Print command, failures
+// logged).
+class SwitchingPolicy final : public RunPolicy {
+public:
+    SwitchingPolicy(const RunPolicy& base, const RunPolicy& monitor, std::function<bool()> monitoring)
+        : base_(base), monitor_(monitor), monitoring_(std::move(monitoring))
+    {
+    }
+    RunKind Kind() const override { return Now().Kind(); }
+    JobFailureReport OnJobFailure() const override { return Now().OnJobFailure(); }
+    PreparationFailure OnPreparationFailure() const override { return Now().OnPreparationFailure(); }
+    PrinterInfoFailure OnPrinterInfoMissing() const override { return Now().OnPrinterInfoMissing(); }
+    bool BoundsSpoolerWait() const override { return Now().BoundsSpoolerWait(); }
+    PrintWait WaitAfterPrint() const override { return Now().WaitAfterPrint(); }
+    bool ReportsOnStandardStreams() const override { return Now().ReportsOnStandardStreams(); }
+    bool ShowsListProgress() const override { return Now().ShowsListProgress(); }
+    bool AsksAfterFailedEntry() const override { return Now().AsksAfterFailedEntry(); }
+    bool RefusesDownloads() const override { return Now().RefusesDownloads(); }
+
+private:
+    const RunPolicy& Now() const
+    {
+        return base_.Kind() == RunKind::Browse && monitoring_() ? monitor_ : base_;
+    }
+    const RunPolicy& base_;
+    const RunPolicy& monitor_;
+    std::function<bool()> monitoring_;
+};
+
+// The start-up question of a run with PrintIncoming set, naming the directories.
+wxString MonitoringQuestion(const PrintSetup& setup)
+{
+    wxString text = setup.MonitorDirCount > 1
+        ? wxTRANSLATE("Do you want to start printing any incoming files to the following directories?")
+        : wxTRANSLATE("Do you want to start printing any incoming files to the following directory?");
+    text += "\n";
+    text += setup.DirMonitor + "\n" + setup.DirMonitor2 + "\n" + setup.DirMonitor3 + "\n" + setup.DirMonitor4;
+    return text;
+}
+
 }  // namespace
 
 RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebControl& web,
                              UserInterface& ui, Spooler& spooler, Window window)
     : setup_(setup), launch_(launch), web_(web), ui_(ui), window_(std::move(window)),
       // How this run reports its failures and when it ends, decided once.
-      policy_(MakeRunPolicy(RunKindOf(launch), setup.ShowFileListErrors))
+      basePolicy_(MakeRunPolicy(RunKindOf(launch), setup.ShowFileListErrors)),
+      monitorPolicy_(MakeRunPolicy(RunKind::DirectoryMonitor))
 {
+    policy_ = std::make_unique<SwitchingPolicy>(*basePolicy_, *monitorPolicy_,
+                                                [this] { return monitor_ && monitor_->Running(); });
     web_.SetLoadStateListener([this](int freshFailure) { OnLoadState(freshFailure); });
     web_.SetDownloadsRefused(policy_->RefusesDownloads());
     stamper_ = std::make_unique<PdfStamper>();
@@ -126,18 +173,8 @@ void RunController::StartRunMode()
     }
 
     window_.showStartPage();
-    if (setup_.PrintIncoming) {
-        wxString text = setup_.MonitorDirCount > 1
-            ? wxTRANSLATE("Do you want to start printing any incoming files to the following directories?")
-            : wxTRANSLATE("Do you want to start printing any incoming files to the following directory?");
-        text += "\n";
-        text += setup_.DirMonitor + "\n" + setup_.DirMonitor2 + "\n" + setup_.DirMonitor3 + "\n" +
-                setup_.DirMonitor4;
-        if (ui_.AskYesNo(text, wxTRANSLATE("Directory Monitoring mode"))) {
-            monitor_->StartDirectoryMonitor();
-            return;
-        }
-    }
+    if (setup_.PrintIncoming)
+        AskToStartMonitoring();
     // Browse mode, or monitoring declined: the Print command's wait timer is ready (not started).
 }
 
@@ -154,6 +191,42 @@ void RunController::StartSingleFile()
     // logged under the name asked for.
     launch_.CurrentDocumentName = name;
     driver_->LoadForPrint(name);
+}
+
+bool RunController::CanStartMonitoring() const
+{
+    if (stopped_ || !started_ || launch_.Unattended || launch_.Silent || !setup_.PrintIncoming)
+        return false;
+    if (launch_.Mode != RunMode::Browse && launch_.Mode != RunMode::DirectoryMonitor)
+        return false;
+    if (monitor_->Running())
+        return false;
+    // The directories as the Setup dialog left them (they are packed when monitoring starts).
+    for (int i = 1; i <= 4; ++i) {
+        const wxString& dir = *setup_.MonitorDirectory(i);
+        if (!dir.empty() && wxDirExists(dir))
+            return true;
+    }
+    return false;
+}
+
+bool RunController::Monitoring() const { return monitor_->Running(); }
+
+void RunController::StartMonitoring()
+{
+    if (!CanStartMonitoring())
+        return;
+    setup_.PackMonitorDirectories();
+    monitor_->StartDirectoryMonitor();
+}
+
+void RunController::StopMonitoring() { monitor_->StopDirectoryMonitor(); }
+
+void RunController::AskToStartMonitoring()
+{
+    setup_.PackMonitorDirectories();
+    if (ui_.AskYesNo(MonitoringQuestion(setup_), wxTRANSLATE("Directory Monitoring mode")))
+        monitor_->StartDirectoryMonitor();
 }
 
 void RunController::PrintCommand()

@@ -75,6 +75,15 @@ public:
     // spooler, the wait timer's poll runs at once instead of at its next tick.
     void OnPrintFinished(const PrintOutcome& outcome) override;
 
+    // File > Start Monitoring / Stop Monitoring in the window: monitoring may start when
+    // PrintIncoming is set and a monitored directory exists, and nothing monitors yet.
+    bool CanStartMonitoring() const;
+    bool Monitoring() const;
+    void StartMonitoring();
+    void StopMonitoring();
+    // Asks whether to start monitoring the directories now (the start-up question); Yes starts.
+    void AskToStartMonitoring();
+
     const RunPolicy& Policy() const { return *policy_; }
     PrintJobDriver& Driver() { return *driver_; }
     bool ContentLoaded() const;
@@ -88,7 +97,10 @@ private:
     wxWebControl& web_;
     UserInterface& ui_;
     Window window_;
-    std::unique_ptr<RunPolicy> policy_;
+    // The run's own policy, and the one a monitor started from the browser window runs under.
+    std::unique_ptr<RunPolicy> basePolicy_;
+    std::unique_ptr<RunPolicy> monitorPolicy_;
+    std::unique_ptr<RunPolicy> policy_;  // the one of the two that holds now
     std::unique_ptr<PdfStamper> stamper_;
     std::unique_ptr<PrintPipeline> printer_;
     std::unique_ptr<PrintReport> report_;

@@ -123,11 +123,14 @@ const MenuRow kMenus[] = {
     {0, 5000, "&Load Configuration File...", 0, 0},
     {0, 6003, "&Save Configuration File As...", 0, 0},
     {0, wxID_SEPARATOR, "", 0, 0},
-    {0, 6005, "Open Error Log File", 0, 0},
+    {0, 6005, "Open &Error Log File", 0, 0},
     {0, wxID_SEPARATOR, "", 0, 0},
-    {0, 6004, "Printing Setup...\tCtrl+S", wxACCEL_CTRL, 'S'},
+    {0, 6004, "Printing Set&up...\tCtrl+S", wxACCEL_CTRL, 'S'},
     {0, 6007, "&Print...\tCtrl+P", wxACCEL_CTRL, 'P'},
     {0, 6030, "Print Pre&view\tCtrl+Shift+P", wxACCEL_CTRL | wxACCEL_SHIFT, 'P'},
+    {0, wxID_SEPARATOR, "", 0, 0},
+    {0, 6031, "Start &Monitoring", 0, 0},
+    {0, 6032, "S&top Monitoring", 0, 0},
     {0, wxID_SEPARATOR, "", 0, 0},
     {0, 6008, "E&xit", 0, 0},
     {1, 6009, "&Undo\tCtrl+Z", wxACCEL_CTRL, 'Z'},
@@ -151,8 +154,8 @@ const MenuRow kMenus[] = {
     {2, 6024, "Reset &Zoom", 0, 0},
     {2, wxID_SEPARATOR, "", 0, 0},
     {2, 6025, "Sho&w Source", 0, 0},
-    {3, 6027, "Contents\tF1", wxACCEL_NORMAL, WXK_F1},
-    {3, 6029, "About", 0, 0},
+    {3, 6027, "&Contents\tF1", wxACCEL_NORMAL, WXK_F1},
+    {3, 6029, "&About", 0, 0},
 };
 
 TEST_F(FrameTest, MenusFollowTheCommandTable)

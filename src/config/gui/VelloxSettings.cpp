@@ -161,12 +161,14 @@ VelloxSettings::VelloxSettings(PrintSetup& setup, Spooler& spooler, UserInterfac
     CreateMonitorPage();
     CreateHeadersPage();
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // The toolkit's own button row puts OK and Cancel where the desktop expects them.
+    auto* buttons = new wxStdDialogButtonSizer;
     ok_ = new wxButton(this, ID_OK, _("&OK"));
     cancel_ = new wxButton(this, ID_CANCEL, _("&Cancel"));
-    buttons->Add(ok_, Bordered());
-    buttons->Add(cancel_, Bordered());
-    top->Add(buttons, wxSizerFlags().Center());
+    buttons->SetAffirmativeButton(ok_);
+    buttons->SetCancelButton(cancel_);
+    buttons->Realize();
+    top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 5));
     ok_->SetDefault();
     SetEscapeId(ID_CANCEL);
 
