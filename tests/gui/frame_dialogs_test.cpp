@@ -23,14 +23,15 @@
 #include "core/ErrorLog.h"
 #include "core/LaunchState.h"
 #include "frame/MyFrame.h"
+#include "frame_fixture.h"
 #include "frame_support.h"
 #include "spooler/CompositeSpooler.h"
 
 namespace {
 
+// OK and Cancel of a dialog sit in one standard button row, Cancel left of OK as GTK orders them.
 std::string S(const wxString& s) { return s.utf8_string(); }
 
-// OK and Cancel of a dialog sit in one standard button row, Cancel left of OK as GTK orders them.
 void ExpectStandardButtonRow(wxWindow* dialog, wxButton* ok, wxButton* cancel, const std::string& what)
 {
     ASSERT_NE(ok, nullptr) << what;
@@ -42,47 +43,7 @@ void ExpectStandardButtonRow(wxWindow* dialog, wxButton* ok, wxButton* cancel, c
     EXPECT_EQ(cancel->GetPosition().y, ok->GetPosition().y) << what;
 }
 
-class FrameDialogsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setup_.SetDefaults();
-        setup_.ConfigFilePath = wxString::FromUTF8(dir_ / "vellox.ini");
-        launch_.ProgramDirectory = wxString::FromUTF8(dir_.path() + "/");
-        ErrorLog::SetProgramDirectory(launch_.ProgramDirectory);
-        launch_.Mode = RunMode::Browse;
-    }
-    void TearDown() override
-    {
-        if (frame_ && !frame_->IsClosing())
-            frame_->CloseFrame();
-        frame_ = nullptr;
-        wxTheApp->ProcessIdle();
-    }
-    void Make()
-    {
-        frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
-                             wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
-        frame_->Show();
-        MyFrame* frame = frame_;
-        ASSERT_TRUE(PumpUntil([frame] {
-            return frame->RunModeStarted() && !frame->WebControl()->IsLoading() && frame->ContentLoaded();
-        }, 15000));
-    }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame_);
-        frame_->GetEventHandler()->ProcessEvent(event);
-    }
-
-    TempDir dir_;
-    PrintSetup setup_;
-    LaunchState launch_;
-    std::unique_ptr<Spooler> systemSpooler_ = CreateSystemSpooler();
-    Spooler& spooler_ = *systemSpooler_;
-    MyFrame* frame_ = nullptr;
-};
+using FrameDialogsTest = BrowsingFrameTest;
 
 TEST_F(FrameDialogsTest, SetupFindAndOpenLocationOrderTheirButtonsAsTheDesktopDoes)
 {
@@ -98,7 +59,6 @@ TEST_F(FrameDialogsTest, SetupFindAndOpenLocationOrderTheirButtonsAsTheDesktopDo
         ExpectStandardButtonRow(&dialog, dialog.OkButton(), dialog.CancelButton(), "Printing Setup");
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.OkButton()) << "Enter still means OK";
     }
-    Make();
     for (int id : {int(MyFrame::ID_FIND), int(MyFrame::ID_OPEN_LOCATION)}) {
         DialogAnswers answers;
         answers.Then([&](wxDialog* d) {
@@ -114,7 +74,6 @@ TEST_F(FrameDialogsTest, SetupFindAndOpenLocationOrderTheirButtonsAsTheDesktopDo
 // Every item of the menu bar and of both context menus can be reached from the keyboard.
 TEST_F(FrameDialogsTest, EveryMenuItemHasAMnemonic)
 {
-    Make();
     auto check = [](wxMenu* menu, const std::string& where) {
         for (wxMenuItem* item : menu->GetMenuItems()) {
             if (item->IsSeparator())
@@ -140,7 +99,7 @@ TEST_F(FrameDialogsTest, EscapeStopsALoad)
 {
     LoopbackServer server;
     ASSERT_GT(server.port(), 0);
-    Make();
+    frame_->Show();
     frame_->Raise();
     for (wxWindow* focus : {static_cast<wxWindow*>(frame_->WebControl()), static_cast<wxWindow*>(frame_->LocationBox())}) {
         frame_->LoadAskedFor(wxString::FromUTF8(server.url("/never")));

@@ -27,6 +27,7 @@
 #include "frame/LoadFailureBar.h"
 #include "frame/MyFrame.h"
 #include "frame/PrintReport.h"
+#include "frame_fixture.h"
 #include "frame_support.h"
 #include "spooler/CompositeSpooler.h"
 
@@ -62,36 +63,19 @@ bool QueueHasJob(const char* queue, int id)
     return found;
 }
 
-class FrameStatusTest : public ::testing::Test {
+class FrameStatusTest : public BrowsingFrameTest {
 protected:
     void SetUp() override
     {
-        setup_.SetDefaults();
-        setup_.ConfigFilePath = wxString::FromUTF8(dir_ / "vellox.ini");
-        setup_.TimerInterval = "100";
-        launch_.ProgramDirectory = wxString::FromUTF8(dir_.path() + "/");
-        ErrorLog::SetProgramDirectory(launch_.ProgramDirectory);
-        launch_.Mode = RunMode::Browse;
         LastErrorCode = 0;
+        BrowsingFrameTest::SetUp();
+        setup_.TimerInterval = "100";
+        frame_->Show();
     }
     void TearDown() override
     {
-        if (frame_ && !frame_->IsClosing())
-            frame_->CloseFrame();
-        frame_ = nullptr;
-        wxTheApp->ProcessIdle();
+        BrowsingFrameTest::TearDown();
         LastErrorCode = 0;
-    }
-
-    void Make()
-    {
-        frame_ = new MyFrame(setup_, launch_, spooler_, nullptr, wxID_ANY, "Vellox", wxPoint(0, 0),
-                             wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
-        frame_->Show();
-        MyFrame* frame = frame_;
-        ASSERT_TRUE(PumpUntil([frame] {
-            return frame->RunModeStarted() && !frame->WebControl()->IsLoading() && frame->ContentLoaded();
-        }, 15000));
     }
 
     // Shows a page of ours and waits for it.
@@ -99,44 +83,19 @@ protected:
     {
         const std::string path = dir_ / name;
         WriteText(path, "<html><head><title>" + title + "</title></head><body><p>" + title + "</p></body></html>");
-        frame_->WebControl()->LoadUri(wxString::FromUTF8(path));
-        ASSERT_TRUE(PumpUntil([&] { 
-            return S(frame_->GetTitle()) == "Vellox - " + title && frame_->ContentLoaded() &&
-                   !frame_->WebControl()->IsLoading();
-        }))
-            << S(frame_->GetTitle());
-    }
-
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame_);
-        frame_->GetEventHandler()->ProcessEvent(event);
+        Load(path, "Vellox - " + title);
     }
 
     std::string Status() const { return S(frame_->GetStatusBar()->GetStatusText(0)); }
 
-    bool NeedsPrintServer()
-    {
-        if (std::getenv("CUPS_SERVER"))
-            return true;
-        return false;
-    }
-
-    TempDir dir_;
-    PrintSetup setup_;
-    LaunchState launch_;
-    std::unique_ptr<Spooler> systemSpooler_ = CreateSystemSpooler();
-    Spooler& spooler_ = *systemSpooler_;
-    MyFrame* frame_ = nullptr;
+    static bool HasPrintServer() { return std::getenv("CUPS_SERVER") != nullptr; }
 };
 
 TEST_F(FrameStatusTest, APrintToAQueueNamesTheQueueAndItsJob)
 {
-    if (!NeedsPrintServer())
+    if (!HasPrintServer())
         GTEST_SKIP() << "CUPS_SERVER is not set (the print environment is not running)";
     setup_.SelectedPrinter = "vellox-virtual";
-    Make();
     ShowPage("queued.html", "Queued page");
     DialogAnswers answers;
     Command(MyFrame::ID_PRINT);
@@ -153,8 +112,7 @@ TEST_F(FrameStatusTest, APrintToPdfNamesTheWrittenFile)
 {
     setup_.SelectedPrinter = kPdfPrinterName;
     setup_.PdfOutputDir = wxString::FromUTF8(dir_.path());
-    spooler_.SetPdfOutputDir(setup_.PdfOutputDir);
-    Make();
+    spooler_->SetPdfOutputDir(setup_.PdfOutputDir);
     ShowPage("report.html", "Quarterly report");
     DialogAnswers answers;
     Command(MyFrame::ID_PRINT);
@@ -171,10 +129,9 @@ TEST_F(FrameStatusTest, APrintToPdfNamesTheWrittenFile)
 
 TEST_F(FrameStatusTest, AFailedPrintSaysWhyInAMessageBoxAndInTheStatusBar)
 {
-    if (!NeedsPrintServer())
+    if (!HasPrintServer())
         GTEST_SKIP() << "CUPS_SERVER is not set (the print environment is not running)";
     setup_.SelectedPrinter = "vellox-rejecting";
-    Make();
     ShowPage("refused.html", "Refused page");
     DialogAnswers answers;
     Command(MyFrame::ID_PRINT);
@@ -208,7 +165,6 @@ TEST(PrintReportTexts, SavedFilesUnderTheHomeFolderAreShownFromTilde)
 
 TEST_F(FrameStatusTest, AnAddressThatCannotBeShownIsReportedOverThePageAndInTheStatusBar)
 {
-    Make();
     ShowPage("before.html", "Page before");
     const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/report.html";
 
@@ -259,7 +215,6 @@ TEST_F(FrameStatusTest, AnAddressThatCannotBeShownIsReportedOverThePageAndInTheS
 // still reported.
 TEST_F(FrameStatusTest, AFailureRightAfterAnotherPageIsStillReported)
 {
-    Make();
     const std::string missing = "file://" + dir_ / "missing.html";
     for (int round = 0; round < 4; ++round) {
         const std::string title = "Parts " + std::to_string(round);
