@@ -173,7 +173,7 @@ TEST_F(TranslationTest, GermanUserSeesGermanMenusStatusAndSetupPages)
     EXPECT_EQ(S(bar->GetMenuLabel(1)), "&Bearbeiten");
     EXPECT_EQ(S(bar->GetMenuLabel(2)), "&Ansicht");
     EXPECT_EQ(S(bar->GetMenuLabel(3)), "&Hilfe");
-    EXPECT_EQ(S(bar->FindItem(6004)->GetItemLabel()), "Druckeinrichtung...\tCtrl+S");
+    EXPECT_EQ(S(bar->FindItem(6004)->GetItemLabel()), "Dru&ckeinrichtung...\tCtrl+S");
     EXPECT_EQ(S(bar->FindItem(6008)->GetItemLabel()), "&Beenden");
     // Every item's label is one of the catalogue's translations: an unmarked label fails here.
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
