@@ -96,6 +96,12 @@ public:
             } else if (key == "TimerInterval") {
                 if (!IsWholeNumber(value, whole) || whole < 100 || whole > 60000)
                     Add(key, Quoted(value) + " is not a number of milliseconds from 100 to 60000; 2000 is used");
+            } else if (key == "ParallelJobs") {
+                if (!IsWholeNumber(value, whole))
+                    Add(key, Quoted(value) + " is not a whole number of documents; 1 is used");
+                else if (whole < 1 || whole > PrintSetup::kMaxParallelJobs)
+                    Add(key, Quoted(value) + " is not a number from 1 to 16; " +
+                                 wxString::Format("%d", whole < 1 ? 1 : PrintSetup::kMaxParallelJobs) + " is used");
             } else if (!IsNumber(value, number)) {
                 Add(key, Quoted(value) + " is not a number");
             } else if (number < 0) {

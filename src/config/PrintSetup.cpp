@@ -2,6 +2,8 @@
 
 #include "config/SettingsTable.h"
 
+#include <algorithm>
+
 wxString FlagToText(bool flag) { return flag ? "1" : "0"; }
 bool TextToFlag(const wxString& text) { return text == "1"; }
 
@@ -68,6 +70,17 @@ int PrintSetup::TimerIntervalMs() const
     if (ParsePlainNumber(TimerInterval, 60000, v) && v >= 100)
         return int(v);
     return 2000;
+}
+
+int PrintSetup::ParallelJobsCount() const
+{
+    // A whole number outside the range is taken to its nearer end; anything else is the default.
+    wxString text(ParallelJobs);
+    text.Trim(true).Trim(false);
+    long v = 0;
+    if (text.empty() || !text.ToLong(&v))
+        return 1;
+    return int(std::clamp<long>(v, 1, kMaxParallelJobs));
 }
 
 int PrintSetup::JobTimeoutSeconds() const

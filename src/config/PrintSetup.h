@@ -46,6 +46,7 @@ struct PrintSetup {
     bool IgnoreResourceErrors = false;  // a failed image, style sheet, script or frame fails no job
     wxString MinFileAge;       // ms a hot-folder file must stay unchanged before it is taken
     wxString LocalFileAccess;  // hot-folder documents: "folder" (local files of their folder only) or "any"
+    wxString ParallelJobs;     // documents of a list or hot folder printed at once, 1 to 16
 
     // Not stored.
     wxString ConfigFilePath;
@@ -71,6 +72,10 @@ struct PrintSetup {
     int MinFileAgeMs() const;
     // LocalFileAccess is "any" (hot-folder documents may load local files from anywhere).
     bool LocalFileAccessAny() const { return LocalFileAccess == "any"; }
+    static constexpr int kMaxParallelJobs = 16;
+    // ParallelJobs as a count: a whole number (blanks around it allowed) clamped to 1..16;
+    // anything else 1.
+    int ParallelJobsCount() const;
     // JobTimeout as seconds: a whole number >= 0, anything else 120; 0 means no bound.
     int JobTimeoutSeconds() const;
 };

@@ -47,6 +47,7 @@ const Setting kSettings[] = {
     {"IgnoreResourceErrors", &S::IgnoreResourceErrors, "0", K::Flag},
     {"MinFileAge", &S::MinFileAge, "2000", K::Number},
     {"LocalFileAccess", &S::LocalFileAccess, "folder", K::Text},
+    {"ParallelJobs", &S::ParallelJobs, "1", K::Number},
 };
 
 }  // namespace

@@ -115,6 +115,7 @@ PrintSetup KnownSetup(const std::string& configPath)
     s.TimerInterval = "500";
     s.MinFileAge = "1500";
     s.LocalFileAccess = "any";
+    s.ParallelJobs = "5";
     s.ConfigFilePath = wxString::FromUTF8(configPath);
     return s;
 }
@@ -203,6 +204,7 @@ TEST_F(SettingsDialogTest, ShowsEveryStoredValue)
     EXPECT_TRUE(dialog.PrintIncomingCheck()->GetValue());
     EXPECT_EQ(dialog.MinFileAgeSpin()->GetValue(), 1500);
     EXPECT_TRUE(dialog.LocalFileAccessCheck()->GetValue());
+    EXPECT_EQ(dialog.ParallelJobsSpin()->GetValue(), 5);
     EXPECT_TRUE(dialog.DeleteFilesRadio()->GetValue());
     EXPECT_FALSE(dialog.MoveFilesRadio()->GetValue());
     EXPECT_EQ(Text(dialog.DirMoveField()->GetValue()), "/srv/done");
@@ -467,6 +469,7 @@ TEST_F(SettingsDialogTest, OkStoresWhatWasTypedAndWritesTheFile)
     dialog.PrintIncomingCheck()->SetValue(false);
     dialog.MinFileAgeSpin()->SetValue(300);
     dialog.LocalFileAccessCheck()->SetValue(false);
+    dialog.ParallelJobsSpin()->SetValue(3);
     dialog.MoveFilesRadio()->SetValue(true);
     dialog.DirMoveField()->SetValue("  /data/moved");
     dialog.HeaderBox(0)->SetValue(wxString::FromUTF8("Seite &P von &PT \xE2\x80\x93 &T"));

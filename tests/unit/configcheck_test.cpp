@@ -109,6 +109,23 @@ TEST_F(ConfigCheckTest, EveryKindOfProblemNamesItsKey)
     // Turned, Letter is 11 in wide (8.5 in of margins fit) and 8.5 in high (9 in do not).
     ASSERT_EQ(margins.size(), 1u);
     EXPECT_EQ(margins.begin()->first, "TopMargin");
+
+    // The count of documents printed at once: what the run takes instead is said.
+    const struct {
+        const char* value;
+        const char* says;  // nullptr: no problem
+    } counts[] = {{"1", nullptr}, {" 16", nullptr}, {"0", "1 to 16; 1 is used"},
+                  {"40", "1 to 16; 16 is used"}, {"four", "not a whole number of documents; 1 is used"}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.value);
+        const auto found = Check(Ini({{"ParallelJobs", c.value}}));
+        if (!c.says) {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_NE(found.begin()->second.find(c.says), std::string::npos) << found.begin()->second;
+    }
 }
 
 TEST_F(ConfigCheckTest, MissingFileNoDefaultPrinterAndAnUnreachableServer)

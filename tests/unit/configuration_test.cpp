@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/Configuration.h"
+#include "config/SettingsTable.h"
 #include "core/ErrorLog.h"
 #include "fakes/FakeUserInterface.h"
 #include "support/TempDir.h"
@@ -141,6 +142,31 @@ TEST_F(ConfigurationTest, CopiesCheck)
     WriteBytes(ini, "[NumCopies]\r\n3 \r\n");
     LoadConfiguration(setup, ini, ui);
     EXPECT_EQ(setup.NumCopies, "1");
+}
+
+// Whole numbers outside 1..16 are taken to the nearer end; other text gives the default; the text
+// stored is kept as it was and written back unchanged.
+TEST_F(ConfigurationTest, ParallelJobsIsACountFromOneToSixteen)
+{
+    LoadConfiguration(setup, ini, ui);  // no file yet
+    EXPECT_EQ(setup.ParallelJobs, "1");
+    EXPECT_EQ(setup.ParallelJobsCount(), 1);
+    const struct {
+        const char* stored;
+        int count;
+    } cases[] = {{"1", 1}, {"4", 4}, {"16", 16}, {" 8 ", 8}, {"0", 1}, {"-3", 1}, {"17", 16},
+                 {"999999999999999999999", 1}, {"4x", 1}, {"", 1}, {"many", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteBytes(ini, std::string("[ParallelJobs]\r\n") + c.stored + "\r\n");
+        LoadConfiguration(setup, ini, ui);
+        EXPECT_EQ(setup.ParallelJobsCount(), c.count);
+        SaveConfiguration(setup, ini, ui);
+        EXPECT_NE(ReadBytes(ini).find(std::string("[ParallelJobs]\r\n") + c.stored + "\r\n"),
+                  std::string::npos);
+    }
+    // The last key of a file written from scratch.
+    EXPECT_EQ(std::string(Settings().end()[-1].key), "ParallelJobs");
 }
 
 TEST_F(ConfigurationTest, FlagsAreTrueOnlyForExactlyOne)

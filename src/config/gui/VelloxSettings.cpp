@@ -300,6 +300,12 @@ void VelloxSettings::CreateOptionsPage(const wxArrayString& printers, const wxAr
                                     wxSize(80, -1));
     extra->Add(timerInterval_, Bordered().CenterVertical());
     extra->AddSpacer(0);
+
+    extra->Add(new wxStaticText(page, wxID_STATIC, _("Documents printed at once")), Bordered().CenterVertical());
+    parallelJobs_ = new wxSpinCtrl(page, ID_PARALLEL_JOBS, wxEmptyString, wxDefaultPosition, wxSize(80, -1),
+                                   wxSP_ARROW_KEYS, 1, PrintSetup::kMaxParallelJobs, setup_.ParallelJobsCount());
+    extra->Add(parallelJobs_, Bordered().CenterVertical());
+    extra->AddSpacer(0);
     pageSizer->Add(extra, wxSizerFlags().Expand());
 
     ignoreResourceErrors_ = new wxCheckBox(page, ID_IGNORE_RESOURCE_ERRORS,
@@ -563,6 +569,7 @@ void VelloxSettings::AttachControls()
         {"IgnoreResourceErrors", flag(ignoreResourceErrors_)},
         {"MinFileAge", [this] { return wxString::Format("%d", minFileAge_->GetValue()); }},
         {"LocalFileAccess", [this] { return wxString(localFileAccess_->GetValue() ? "any" : "folder"); }},
+        {"ParallelJobs", [this] { return wxString::Format("%d", parallelJobs_->GetValue()); }},
     };
 }
 

@@ -80,6 +80,7 @@ public:
         ID_IGNORE_RESOURCE_ERRORS = 10064,
         ID_MIN_FILE_AGE = 10065,
         ID_LOCAL_FILE_ACCESS = 10066,
+        ID_PARALLEL_JOBS = 10067,
     };
 
     // Shows a folder chooser with the given title; true and the chosen folder in `path` when the
@@ -121,6 +122,7 @@ public:
     wxTextCtrl* DirExtField() const { return dirExt_; }
     wxCheckBox* PrintIncomingCheck() const { return printIncoming_; }
     wxSpinCtrl* MinFileAgeSpin() const { return minFileAge_; }
+    wxSpinCtrl* ParallelJobsSpin() const { return parallelJobs_; }
     wxCheckBox* LocalFileAccessCheck() const { return localFileAccess_; }
     wxRadioButton* DeleteFilesRadio() const { return deleteFiles_; }
     wxRadioButton* MoveFilesRadio() const { return moveFiles_; }
@@ -186,6 +188,7 @@ private:
     wxRadioButton* moveFiles_ = nullptr;
     wxTextCtrl* dirMove_ = nullptr;
     wxSpinCtrl* minFileAge_ = nullptr;
+    wxSpinCtrl* parallelJobs_ = nullptr;
     wxCheckBox* localFileAccess_ = nullptr;
     wxButton* browse_[6] = {};
     wxComboBox* headers_[3] = {};
