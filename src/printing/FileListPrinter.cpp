@@ -14,6 +14,7 @@
 #include "core/RunPolicy.h"
 #include "core/TextFile.h"
 #include "core/UserInterface.h"
+#include "printing/ParallelPrinting.h"
 #include "printing/PrintJobDriver.h"
 
 namespace {
@@ -128,6 +129,10 @@ void FileListPrinter::OnFileListTimer()
 {
     if (finished_ || driver_.Closing())
         return;
+    if (lanes_) {
+        OnParallelTick();
+        return;
+    }
     PrintSetup& setup = driver_.Setup();
     LaunchState& launch = driver_.Launch();
     UserInterface& ui = driver_.UI();
@@ -200,10 +205,111 @@ void FileListPrinter::OnFileListTimer()
     }
 }
 
+bool FileListPrinter::TakeParallelOutcomes()
+{
+    LaunchState& launch = driver_.Launch();
+    const RunPolicy& policy = driver_.Policy();
+    ParallelPrinting::Done done;
+    while (!driver_.Closing() && lanes_->TakeDone(done)) {
+        if (done.spooled)
+            continue;
+        launch.CurrentDocumentName = done.name;
+        const int code = done.errorCode;
+        if (done.notLoadable) {
+            ErrorLog::Append(ErrorText(code) + ": " + done.name, code);
+            if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(code))) {
+                LastErrorCode = code;
+                FinishList();
+                return false;
+            }
+        } else if (code == ErrCannotOpenPrinter && done.logged) {
+            // The printer cannot be prepared: the lane's driver said so and the list is abandoned.
+            LastErrorCode = code;
+            driver_.PendingListFiles.clear();
+            lanes_->CancelAll();
+            ShowDocuments();
+            return false;
+        } else if (code != 0 && policy.EndsRunOnFailure()) {
+            // The first failure ends the run; nothing after it reaches the spooler.
+            const bool printFailure = code == ErrJobRefused || code == ErrPdfWrite || code == ErrTimedOut ||
+                                      code == ErrPrintFailed;
+            if (!done.logged)
+                ErrorLog::Append(ErrorText(code) + ": " + (printFailure ? done.document : done.name), code);
+            LastErrorCode = code;
+            lanes_->CancelAll();
+            driver_.CloseFrame();
+            return false;
+        } else if (code != 0) {
+            ErrorLog::Append(ErrorText(code) + ": " + done.name, code);
+            if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(code))) {
+                LastErrorCode = code;
+                FinishList();
+                return false;
+            }
+        }
+        if (driver_.Closing())
+            return false;
+        lanes_->Resume();
+    }
+    return !driver_.Closing();
+}
+
+void FileListPrinter::ShowDocuments()
+{
+    if (driver_.Policy().ShowsListProgress())
+        driver_.UI().SetProgressDocuments(lanes_->Documents());
+}
+
+void FileListPrinter::OnParallelTick()
+{
+    PrintSetup& setup = driver_.Setup();
+    UserInterface& ui = driver_.UI();
+    const RunPolicy& policy = driver_.Policy();
+
+    if (ui.CancelRequested()) {
+        FinishList();
+        return;
+    }
+    lanes_->CheckTimeouts();
+    if (!TakeParallelOutcomes())
+        return;
+
+    // Every free lane takes the next entry; one that cannot be loaded keeps its place in the order.
+    bool started = false;
+    while (!driver_.PendingListFiles.empty() && lanes_->HasRoom() && !driver_.Closing()) {
+        const wxString entry = std::move(driver_.PendingListFiles.front());
+        driver_.PendingListFiles.pop_front();
+        if (IsLoadableName(entry)) {
+            if (!lanes_->Start(entry, setup.ConfigureEachJob)) {
+                driver_.PendingListFiles.push_front(entry);  // no view to be had now
+                break;
+            }
+        } else {
+            lanes_->AddFailed(entry, ErrFileNotFound);
+        }
+        started = true;
+        if (policy.ShowsListProgress() && !driver_.Closing()) {
+            ui.AdvanceProgress(driver_.ProgressStep);
+            ++driver_.ProgressStep;
+        }
+    }
+    if (started && !TakeParallelOutcomes())
+        return;
+    ShowDocuments();
+    // The list is over once every entry reached the spooler (or failed) and the spooler took them.
+    if (driver_.PendingListFiles.empty() && lanes_->InFlight() == 0 && driver_.IsPrinterIdle(false))
+        FinishList();
+}
+
 void FileListPrinter::FinishList()
 {
     UserInterface& ui = driver_.UI();
     finished_ = true;
+    if (lanes_) {
+        if (ui.CancelRequested())
+            lanes_->CancelAll();
+        lanes_->RestorePrinters();
+    }
     if (ui.CancelRequested())
         driver_.CancelJob();
     if (driver_.Policy().ShowsListProgress())

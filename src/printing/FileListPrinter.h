@@ -4,6 +4,7 @@
 #include <wx/string.h>
 
 class PrintJobDriver;
+class ParallelPrinting;
 
 // Prints the entries of a file printing list (".lis") one after another through the print-job
 // driver, waiting for the spooler between entries.
@@ -21,6 +22,11 @@ public:
 
     bool Finished() const { return finished_; }
 
+    // Prints several entries at once through these lanes (ParallelJobs above 1): an entry starts
+    // as soon as a lane is free, and each entry's outcome is dealt with in list order, as one
+    // tick would deal with it after the entry before. Null: one entry per tick.
+    void SetParallel(ParallelPrinting* lanes) { lanes_ = lanes; }
+
     // Reads a list file: a byte-order mark selects UTF-8, UTF-16 or UTF-32, without one the file
     // must be valid UTF-8. False when it cannot be read or decoded.
     static bool ReadListFile(const wxString& path, std::deque<wxString>& entries);
@@ -30,9 +36,14 @@ public:
 
 private:
     void FinishList();
+    void OnParallelTick();
+    // Deals with the entries done, in list order; false when that ended the list.
+    bool TakeParallelOutcomes();
+    void ShowDocuments();
     // Asks whether to go on after a failed entry; the timer is stopped meanwhile.
     bool AskToContinue(const wxString& caption);
 
     PrintJobDriver& driver_;
+    ParallelPrinting* lanes_ = nullptr;
     bool finished_ = false;
 };

@@ -43,6 +43,8 @@ PrintPipeline::~PrintPipeline()
             PrivateFolders::Remove(FileNameBytes(job->folder));
         if (!job->preview)
             spooler_.EndLocalJob();
+        if (turns_ && !job->preview)
+            turns_->Withdraw(lane_);
     }
 }
 
@@ -178,6 +180,18 @@ void PrintPipeline::Rendered(int jobId, const RenderResult& result)
         return;
     }
 
+    if (turns_) {
+        turns_->WhenTurn(lane_, [this, jobId] { Submit(jobId); });
+        return;
+    }
+    Submit(jobId);
+}
+
+void PrintPipeline::Submit(int jobId)
+{
+    const std::shared_ptr<Job> job = Find(jobId);
+    if (!job)
+        return;  // cancelled meanwhile
     int code = 0;
     wxString reason;
     const int spoolerJob = spooler_.Submit(job->ticket, job->pdfPath, code, reason);
@@ -250,6 +264,8 @@ void PrintPipeline::Finish(const std::shared_ptr<Job>& job, const PrintOutcome& 
         job->preview(preview ? *preview : failed);
         return;
     }
+    if (turns_)
+        turns_->Withdraw(lane_);
     spooler_.EndLocalJob();
     // A listener may remove itself (or another) while it hears of the outcome.
     const std::vector<PrintListener*> listeners = listeners_;

@@ -22,6 +22,7 @@
 #include "core/Browser.h"
 #include "printing/DocumentRenderer.h"
 #include "printing/HeaderFooterStamper.h"
+#include "printing/SubmitTurns.h"
 #include "spooler/Spooler.h"
 
 struct PrintSetup;
@@ -64,6 +65,15 @@ public:
     // start); not at all when the pipeline goes first. CancelPrinting ends a preview too.
     void Preview(const PageSettings& page, PreviewDone done);
 
+    // A pipeline of one of several views printing a list at once: its rendered jobs wait for their
+    // turn (as lane `lane`) before they are submitted. Without turns a job is submitted as soon as
+    // it is rendered.
+    void SetSubmitTurns(SubmitTurns* turns, int lane)
+    {
+        turns_ = turns;
+        lane_ = lane;
+    }
+
     bool HasPageSettings() const { return hasPageSettings_; }
     // Prints started and not finished yet.
     size_t PrintsInFlight() const { return jobs_.size(); }
@@ -82,6 +92,7 @@ private:
     // Headers, footers and fonts; false (after failing the job) when the PDF cannot be stamped.
     bool Stamp(const std::shared_ptr<Job>& job, const RenderResult& result);
     void Rendered(int jobId, const RenderResult& result);
+    void Submit(int jobId);
     void Fail(const std::shared_ptr<Job>& job, int code, const wxString& message);
     void Finish(const std::shared_ptr<Job>& job, const PrintOutcome& outcome,
                 const PreviewResult* preview = nullptr);
@@ -96,4 +107,6 @@ private:
     std::vector<std::shared_ptr<Job>> jobs_;
     std::vector<PrintListener*> listeners_;
     int nextJob_ = 0;
+    SubmitTurns* turns_ = nullptr;
+    int lane_ = 0;
 };

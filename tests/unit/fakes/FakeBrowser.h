@@ -57,6 +57,12 @@ public:
         hotFolders = folders;
         return hotFolderFilterInstalled || folders.empty();
     }
+    int engineEnds = 0;       // EndEngineProcess calls
+    void EndEngineProcess() override
+    {
+        calls.push_back("EndEngineProcess");
+        ++engineEnds;
+    }
     void StopLoading() override
     {
         calls.push_back("StopLoading");

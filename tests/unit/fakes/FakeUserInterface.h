@@ -77,6 +77,12 @@ public:
         if (progressOpen)
             progressPositions.push_back(position);
     }
+    // Every SetProgressDocuments, in order.
+    std::vector<std::vector<wxString>> progressDocuments;
+    void SetProgressDocuments(const std::vector<wxString>& documents) override
+    {
+        progressDocuments.push_back(documents);
+    }
     void CloseProgress() override
     {
         ++progressCloses;
