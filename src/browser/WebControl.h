@@ -137,6 +137,9 @@ public:
     // runs the run decides what a failure does to it.
     using LoadStateListener = std::function<void(int freshFailure)>;
     void SetLoadStateListener(LoadStateListener listener) { m_loadStateListener = std::move(listener); }
+    // A control printing one of several documents at once reports its failures only through its
+    // events and LastLoadFailureCode; LastErrorCode stays the run's.
+    void SetRecordsLastError(bool records) { m_recordsLastError = records; }
     // Refused downloads are cancelled at once: no wxEVT_WEB_INITDOWNLOAD, no dialog. For runs
     // nobody watches, whose questions nobody could answer.
     void SetDownloadsRefused(bool refused);
@@ -233,6 +236,7 @@ private:
     WebKitWebView* m_view = nullptr;
     LoadStateListener m_loadStateListener;
     std::function<bool()> m_resourceErrorsIgnored;
+    bool m_recordsLastError = true;
     std::unique_ptr<Impl> m_impl;
 
     friend struct Impl;

@@ -37,7 +37,7 @@ bool wxWebControl::Impl::Send(wxEventType type, const std::function<void(wxWebEv
 
 void wxWebControl::Impl::SendState(int bits, int freshFailure)
 {
-    if (freshFailure != ErrNone)
+    if (freshFailure != ErrNone && self->m_recordsLastError)
         LastErrorCode = freshFailure;
     if (self->m_loadStateListener)
         self->m_loadStateListener(freshFailure);

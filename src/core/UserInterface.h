@@ -27,9 +27,6 @@ public:
     virtual void OpenProgress(int range, const wxString& title) = 0;
     virtual void AdvanceProgress(int position) = 0;
     virtual void CloseProgress() = 0;
-    // Names the documents being printed at once (several views print a list or folder), oldest
-    // first; an empty list takes the names away.
-    virtual void SetProgressDocuments(const std::vector<wxString>& documents) { (void)documents; }
     // Set when the user pressed Cancel; cleared by the next OpenProgress.
     virtual bool CancelRequested() const = 0;
     // What the open progress window says beside its bar (the documents, the list entry, the

@@ -17,8 +17,10 @@
 #include "core/RunPolicy.h"
 #include "core/UserInterface.h"
 #include "frame/PrintReport.h"
+#include "frame/LaneViews.h"
 #include "printing/DirectoryMonitor.h"
 #include "printing/FileListPrinter.h"
+#include "printing/ParallelPrinting.h"
 #include "printing/PrintJobDriver.h"
 #include "printing/PrintPipeline.h"
 #include "printing/gui/PdfStamper.h"
@@ -112,11 +114,43 @@ RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebContro
     printer_->AddPrintListener(this);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
+    if (setup_.ParallelJobsCount() > 1 && launch_.Mode == RunMode::FileList)
+        MakeLanes(setup_.ParallelJobsCount());
+}
+
+void RunController::MakeLanes(int count)
+{
+    views_ = std::make_unique<LaneViews>(web_.GetParent(), setup_);
+    LaneViews* views = views_.get();
+    lanes_ = std::make_unique<ParallelPrinting>(*driver_, *stamper_, count,
+                                                [views](int lane) { return views->Make(lane); });
+    views_->SetLanes(lanes_.get());
+    lanes_->onProgress = [this] { ScheduleListTick(); };
+    fileList_->SetParallel(lanes_.get());
+}
+
+void RunController::ScheduleListTick()
+{
+    if (stopped_ || listTickScheduled_ || !ui_.IsTimerRunning(FileListTimerId))
+        return;
+    listTickScheduled_ = true;
+    window_.callAfter([this] {
+        listTickScheduled_ = false;
+        // Not while a question waits for its answer: the timer is stopped then.
+        if (!stopped_ && ui_.IsTimerRunning(FileListTimerId))
+            fileList_->OnFileListTimer();
+    });
 }
 
 RunController::~RunController()
 {
     stopped_ = true;
+    if (views_)
+        views_->SetLanes(nullptr);
+    if (fileList_)
+        fileList_->SetParallel(nullptr);
+    lanes_.reset();
+    views_.reset();
     monitor_.reset();
     fileList_.reset();
     printer_->RemovePrintListener(this);

@@ -19,6 +19,8 @@ class PdfStamper;
 class PrintPipeline;
 struct PreviewResult;
 class PrintReport;
+class ParallelPrinting;
+class LaneViews;
 
 // Runs the work of the run mode decided at start-up: it owns the run's policy and its drivers
 // (print job, file list, directory monitor), starts the mode's work once the control's first
@@ -91,6 +93,10 @@ public:
 private:
     void StartRunMode();
     void StartSingleFile();
+    // Several documents at once (ParallelJobs above 1): the lanes and their views.
+    void MakeLanes(int count);
+    // A lane finished something: the list's tick runs after the current event instead of waiting.
+    void ScheduleListTick();
 
     PrintSetup& setup_;
     LaunchState& launch_;
@@ -107,6 +113,9 @@ private:
     std::unique_ptr<PrintJobDriver> driver_;
     std::unique_ptr<FileListPrinter> fileList_;
     std::unique_ptr<DirectoryMonitor> monitor_;
+    std::unique_ptr<LaneViews> views_;
+    std::unique_ptr<ParallelPrinting> lanes_;
+    bool listTickScheduled_ = false;
     bool started_ = false;
     bool startPending_ = false;
     bool stopped_ = false;

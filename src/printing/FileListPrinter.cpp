@@ -256,8 +256,14 @@ bool FileListPrinter::TakeParallelOutcomes()
 
 void FileListPrinter::ShowDocuments()
 {
-    if (driver_.Policy().ShowsListProgress())
-        driver_.UI().SetProgressDocuments(lanes_->Documents());
+    if (!driver_.Policy().ShowsListProgress())
+        return;
+    // Every document printed at once, and the number of the entry started last.
+    ProgressInfo info;
+    info.documents = lanes_->Documents();
+    info.entry = driver_.ProgressStep - 1;
+    info.entries = info.entry + int(driver_.PendingListFiles.size());
+    driver_.UI().SetProgressInfo(info);
 }
 
 void FileListPrinter::OnParallelTick()

@@ -45,6 +45,11 @@ struct ParallelPrinting::Lane {
     std::unique_ptr<PrintJobDriver> driver;  // goes before the pipeline it listens to
     std::unique_ptr<OutcomeGuard> before, after;
     bool busy = false;
+    bool ready = true;
+    // Started while the view was not ready: loaded once it is.
+    int deferredEntry = 0;
+    wxString deferredDocument;
+    bool deferredPrepareEach = false;
 
     ~Lane()
     {
@@ -129,6 +134,7 @@ int ParallelPrinting::Start(const wxString& document, bool prepareEach)
             return 0;
         auto lane = std::make_unique<Lane>();
         lane->view = view;
+        lane->ready = view.ready;
         lane->launch = main_.Launch();
         lane->pipeline = std::make_unique<PrintPipeline>(main_.Setup(), *view.renderer, stamper_, main_.TheSpooler());
         lane->pipeline->SetSubmitTurns(this, number);
@@ -154,6 +160,18 @@ int ParallelPrinting::Start(const wxString& document, bool prepareEach)
     entries_.push_back(entry);
     const int number = entry.number;
 
+    if (lane.ready) {
+        LoadInLane(lane, number, document, prepareEach);
+    } else {
+        lane.deferredEntry = number;
+        lane.deferredDocument = document;
+        lane.deferredPrepareEach = prepareEach;
+    }
+    return number;
+}
+
+void ParallelPrinting::LoadInLane(Lane& lane, int entry, const wxString& document, bool prepareEach)
+{
     int job = 0;
     InLane(lane, [&](PrintJobDriver& d) {
         if (prepareEach) {
@@ -167,10 +185,22 @@ int ParallelPrinting::Start(const wxString& document, bool prepareEach)
         job = d.LoadForPrint(document);
     });
     for (Entry& e : entries_)
-        if (e.number == number)
+        if (e.number == entry)
             e.job = job;
     Advance();
-    return number;
+}
+
+void ParallelPrinting::OnViewReady(int lane)
+{
+    Lane* l = LaneAt(lane);
+    if (!l || l->ready)
+        return;
+    l->ready = true;
+    if (l->deferredEntry && !main_.Closing()) {
+        const int entry = l->deferredEntry;
+        l->deferredEntry = 0;
+        LoadInLane(*l, entry, l->deferredDocument, l->deferredPrepareEach);
+    }
 }
 
 int ParallelPrinting::AddFailed(const wxString& document, int code)
@@ -255,7 +285,8 @@ void ParallelPrinting::Advance()
         InLane(*lanes_[size_t(e.lane)], [&](PrintJobDriver&) { submit(); });
     }
     advancing_ = false;
-    if (onProgress && !main_.Closing())
+    // Only when the owner has something to take: a tick for nothing would only come back here.
+    if (onProgress && !main_.Closing() && !held_ && !entries_.empty() && Finished(entries_.front()))
         onProgress();
 }
 
@@ -312,8 +343,10 @@ void ParallelPrinting::CancelAll()
             InLane(*lane, [](PrintJobDriver& d) { d.CancelJob(); });
     entries_.clear();
     held_ = false;
-    for (const auto& lane : lanes_)
+    for (const auto& lane : lanes_) {
         lane->busy = false;
+        lane->deferredEntry = 0;
+    }
 }
 
 void ParallelPrinting::RestorePrinters()

@@ -18,6 +18,9 @@ class PrintJobDriver;
 struct LaneView {
     Browser* browser = nullptr;
     DocumentRenderer* renderer = nullptr;
+    // False while the new view still loads its own first page: its first document is loaded
+    // once OnViewReady says the view is ready.
+    bool ready = true;
 };
 
 // Prints several documents of a list or hot folder at once, each in a view of its own (a lane),
@@ -90,8 +93,8 @@ public:
     // Hands every lane's browser the folders its documents must keep to (see Browser).
     void SetHotFolderFilter(const std::vector<wxString>& folders);
 
-    // Something may be done: a document finished, failed or is ready for the spooler. Called
-    // after the event that did it, for the owner to take it (its tick need not wait).
+    // The oldest document is done and TakeDone would give it: called after the event that did it,
+    // so that the owner's tick need not wait for the timer.
     std::function<void()> onProgress;
 
     // --- Browser events of lane `lane`.
@@ -100,6 +103,8 @@ public:
     void OnDocumentLoaded(int lane);
     // The end of a load: failed (with the control's failure code) or finished.
     void OnLoadEnded(int lane, bool failed, int failureCode);
+    // A view made not ready is ready now (its own first page is over).
+    void OnViewReady(int lane);
 
     // SubmitTurns, for the lanes' pipelines.
     void WhenTurn(int lane, std::function<void()> submit) override;
@@ -119,6 +124,8 @@ private:
 
     Lane* LaneAt(int lane);
     Entry* EntryOf(int lane);
+    // Loads the lane's document (its entry, number `entry`).
+    void LoadInLane(Lane& lane, int entry, const wxString& document, bool prepareEach);
     bool Finished(const Entry& entry) const;
     // Runs what the lanes' drivers do without letting them report to the run: LastErrorCode is
     // the owner's, unless the lane ended the run.

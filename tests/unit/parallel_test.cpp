@@ -187,8 +187,10 @@ TEST(ParallelListTest, FailedEntriesAreAskedAboutInListOrder)
         ASSERT_TRUE(rig.list.StartFileListPrinting());
         EXPECT_EQ(rig.ui.progressRange, 4);
         EXPECT_EQ(rig.ui.progressPositions, (std::vector<int>{1, 2, 3, 4}));
-        ASSERT_FALSE(rig.ui.progressDocuments.empty());
-        EXPECT_EQ(rig.ui.progressDocuments.back(), (Names{rig.docs[0], rig.docs[1], rig.docs[2], rig.docs[3]}));
+        ASSERT_FALSE(rig.ui.progressInfos.empty());
+        EXPECT_EQ(rig.ui.progressInfos.back().documents, (Names{rig.docs[0], rig.docs[1], rig.docs[2], rig.docs[3]}));
+        EXPECT_EQ(rig.ui.progressInfos.back().entry, 4);
+        EXPECT_EQ(rig.ui.progressInfos.back().entries, 4);
 
         rig.FailsToLoad(rig.docs[2], ErrFileNotFound);  // entry 3
         rig.FailsToLoad(rig.docs[1], ErrConnectionRefused);  // entry 2

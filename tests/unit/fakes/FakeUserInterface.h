@@ -77,12 +77,9 @@ public:
         if (progressOpen)
             progressPositions.push_back(position);
     }
-    // Every SetProgressDocuments, in order.
-    std::vector<std::vector<wxString>> progressDocuments;
-    void SetProgressDocuments(const std::vector<wxString>& documents) override
-    {
-        progressDocuments.push_back(documents);
-    }
+    // Every SetProgressInfo, in order.
+    std::vector<ProgressInfo> progressInfos;
+    void SetProgressInfo(const ProgressInfo& info) override { progressInfos.push_back(info); }
     void CloseProgress() override
     {
         ++progressCloses;
