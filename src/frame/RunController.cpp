@@ -114,7 +114,8 @@ RunController::RunController(PrintSetup& setup, LaunchState& launch, wxWebContro
     printer_->AddPrintListener(this);
     fileList_ = std::make_unique<FileListPrinter>(*driver_);
     monitor_ = std::make_unique<DirectoryMonitor>(*driver_);
-    if (setup_.ParallelJobsCount() > 1 && launch_.Mode == RunMode::FileList)
+    // Lists and hot folders (never a single file) print several documents at once when asked to.
+    if (setup_.ParallelJobsCount() > 1 && launch_.Mode != RunMode::SingleFile)
         MakeLanes(setup_.ParallelJobsCount());
 }
 
@@ -125,20 +126,22 @@ void RunController::MakeLanes(int count)
     lanes_ = std::make_unique<ParallelPrinting>(*driver_, *stamper_, count,
                                                 [views](int lane) { return views->Make(lane); });
     views_->SetLanes(lanes_.get());
-    lanes_->onProgress = [this] { ScheduleListTick(); };
+    lanes_->onProgress = [this] { ScheduleTick(); };
     fileList_->SetParallel(lanes_.get());
+    monitor_->SetParallel(lanes_.get());
 }
 
-void RunController::ScheduleListTick()
+void RunController::ScheduleTick()
 {
-    if (stopped_ || listTickScheduled_ || !ui_.IsTimerRunning(FileListTimerId))
+    const int timer = launch_.Mode == RunMode::FileList ? int(FileListTimerId) : int(MonitorTimerId);
+    if (stopped_ || tickScheduled_ || !ui_.IsTimerRunning(timer))
         return;
-    listTickScheduled_ = true;
-    window_.callAfter([this] {
-        listTickScheduled_ = false;
+    tickScheduled_ = true;
+    window_.callAfter([this, timer] {
+        tickScheduled_ = false;
         // Not while a question waits for its answer: the timer is stopped then.
-        if (!stopped_ && ui_.IsTimerRunning(FileListTimerId))
-            fileList_->OnFileListTimer();
+        if (!stopped_ && ui_.IsTimerRunning(timer))
+            OnTimer(timer);
     });
 }
 
@@ -149,6 +152,8 @@ RunController::~RunController()
         views_->SetLanes(nullptr);
     if (fileList_)
         fileList_->SetParallel(nullptr);
+    if (monitor_)
+        monitor_->SetParallel(nullptr);
     lanes_.reset();
     views_.reset();
     monitor_.reset();

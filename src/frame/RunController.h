@@ -95,8 +95,9 @@ private:
     void StartSingleFile();
     // Several documents at once (ParallelJobs above 1): the lanes and their views.
     void MakeLanes(int count);
-    // A lane finished something: the list's tick runs after the current event instead of waiting.
-    void ScheduleListTick();
+    // A lane finished something: the list's or monitor's tick runs after the current event instead
+    // of waiting for the timer.
+    void ScheduleTick();
 
     PrintSetup& setup_;
     LaunchState& launch_;
@@ -115,7 +116,7 @@ private:
     std::unique_ptr<DirectoryMonitor> monitor_;
     std::unique_ptr<LaneViews> views_;
     std::unique_ptr<ParallelPrinting> lanes_;
-    bool listTickScheduled_ = false;
+    bool tickScheduled_ = false;
     bool started_ = false;
     bool startPending_ = false;
     bool stopped_ = false;

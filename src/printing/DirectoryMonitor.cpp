@@ -28,6 +28,7 @@
 #include "core/LaunchState.h"
 #include "printing/ClaimRefresher.h"
 #include "printing/MonitorRequests.h"
+#include "printing/ParallelPrinting.h"
 #include "printing/PrintJobDriver.h"
 #include "spooler/Spooler.h"
 
@@ -86,6 +87,12 @@ DirectoryMonitor::DirectoryMonitor(PrintJobDriver& driver)
 
 DirectoryMonitor::~DirectoryMonitor()
 {
+    // Files still printing at once stay where they are, unclaimed.
+    for (const Taken& taken : inFlight_) {
+        MakeIncoming(taken);
+        ReleaseIncoming();
+    }
+    MakeIncoming(Taken());
     refresher_.reset();  // before the claims it refreshes
     ReleaseIncoming();
 }
@@ -160,6 +167,26 @@ bool DirectoryMonitor::HasMonitoredExtension(const wxString& fileName, const wxS
 wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxString& extensions,
                                             int& status, wxString* message)
 {
+    const std::vector<Taken> taken = FindIncomingFiles(directory, extensions, 1, status, message);
+    if (taken.empty())
+        return wxString();
+    MakeIncoming(taken.front());
+    return taken.front().path;
+}
+
+void DirectoryMonitor::MakeIncoming(const Taken& taken)
+{
+    incomingStamp_ = taken.stamp;
+    incomingFolder_ = taken.folder;
+    incomingName_ = taken.name;
+    incomingClaimed_ = taken.claimed;
+}
+
+std::vector<DirectoryMonitor::Taken> DirectoryMonitor::FindIncomingFiles(const wxString& directory,
+                                                                         const wxString& extensions,
+                                                                         size_t count, int& status,
+                                                                         wxString* message)
+{
     const wxString dir = WithSlash(directory);
     const std::string folder = FileNameBytes(dir);
     DIR* handle = directory.empty() ? nullptr : ::opendir(folder.c_str());
@@ -167,7 +194,7 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
         status = -1;
         if (message)
             *message = kNoDirectory;
-        return wxString();
+        return {};
     }
     std::vector<std::string> names;
     while (const struct dirent* entry = ::readdir(handle)) {
@@ -188,7 +215,7 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
     wholeFiles_.BeginLook(folder);
     std::map<wxString, FileStamp>& previous = lastLook_[dir];
     std::map<wxString, FileStamp> now;
-    wxString found;
+    std::vector<Taken> found;
     for (const std::string& name : names) {
         const wxString wname = FileNameFromBytes(name);
         if (!HasMonitoredExtension(wname, extensions))
@@ -216,7 +243,10 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
         }
         now[wname] = stamp;
         const bool quiet = wholeFiles_.IsQuiet(folder, name, stamp);
-        if (!found.empty() || !quiet)
+        if (found.size() >= count || !quiet)
+            continue;
+        // Being printed already (several at once).
+        if (std::any_of(inFlight_.begin(), inFlight_.end(), [&](const Taken& t) { return t.path == path; }))
             continue;
         auto before = previous.find(wname);
         if (before == previous.end() || before->second != stamp)
@@ -237,10 +267,14 @@ wxString DirectoryMonitor::FindIncomingFile(const wxString& directory, const wxS
             ReleaseIncoming();
             continue;
         }
-        found = path;
-        incomingStamp_ = stamp;
-        incomingFolder_ = folder;
-        incomingName_ = name;
+        Taken taken;
+        taken.path = path;
+        taken.stamp = stamp;
+        taken.folder = folder;
+        taken.name = name;
+        taken.claimed = incomingClaimed_;
+        incomingClaimed_ = false;
+        found.push_back(taken);
         wholeFiles_.Forget(folder, name);
     }
     previous = std::move(now);
@@ -286,6 +320,8 @@ bool DirectoryMonitor::ApplyLocalFileAccess()
             folders.push_back(dir.StartsWith("/") ? dir : WithSlash(here) + dir);
         }
     }
+    if (lanes_)
+        lanes_->SetHotFolderFilter(folders);
     return driver_.TheBrowser().SetHotFolderFilter(folders);
 }
 
@@ -333,7 +369,9 @@ void DirectoryMonitor::ShowProgressInfo()
     ProgressInfo info;
     for (int i = 1; i <= std::min(setup.MonitorDirCount, 4); ++i)
         info.directories.push_back(*setup.MonitorDirectory(i));
-    if (!incomingFile_.empty())
+    if (lanes_)
+        info.documents = lanes_->Documents();
+    else if (!incomingFile_.empty())
         info.documents.push_back(incomingFile_);
     info.printed = printed_;
     driver_.UI().SetProgressInfo(info);
@@ -341,8 +379,12 @@ void DirectoryMonitor::ShowProgressInfo()
 
 void DirectoryMonitor::DisposeOfIncoming()
 {
+    DisposeOfIncoming(driver_.Job(incomingJob_));
+}
+
+void DirectoryMonitor::DisposeOfIncoming(const PrintJobDriver::JobInfo& job)
+{
     PrintSetup& setup = driver_.Setup();
-    const PrintJobDriver::JobInfo job = driver_.Job(incomingJob_);
     if (job.state == PrintJobDriver::JobState::Spooled) {
         ++printed_;
         if (DisposeOfPrintedFile(incomingFile_, setup.DirMove, setup.MovePrinted)) {
@@ -372,6 +414,10 @@ void DirectoryMonitor::OnMonitorTimer()
 {
     if (!running_ || driver_.Closing())
         return;
+    if (lanes_) {
+        OnParallelTick();
+        return;
+    }
     PrintSetup& setup = driver_.Setup();
     UserInterface& ui = driver_.UI();
 
@@ -442,6 +488,8 @@ void DirectoryMonitor::OnMonitorTimer()
 
 void DirectoryMonitor::StopOnSignal(int signal)
 {
+    if (lanes_)
+        EndParallelFiles(true);
     if (!incomingFile_.empty()) {
         if (driver_.Job(incomingJob_).state == PrintJobDriver::JobState::Spooled) {
             DisposeOfIncoming();  // the spooler has it: it is printed
@@ -525,6 +573,8 @@ void DirectoryMonitor::StopDirectoryMonitor()
 void DirectoryMonitor::StopMonitor(bool cancel)
 {
     UserInterface& ui = driver_.UI();
+    if (lanes_)
+        EndParallelFiles(!(cancel || ui.CancelRequested()));
     if (cancel || ui.CancelRequested()) {
         driver_.CancelJob();
         ReleaseIncoming();  // the file printed last stays, unclaimed

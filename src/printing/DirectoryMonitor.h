@@ -2,15 +2,19 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "printing/FolderClaims.h"
 #include "printing/HotFile.h"
+#include "printing/PrintJobDriver.h"
 #include "printing/WholeFileRule.h"
 
 class ClaimRefresher;
+class ParallelPrinting;
 
 class PrintJobDriver;
 
@@ -52,6 +56,15 @@ public:
     // message "The specified directory does not exist.".
     wxString FindIncomingFile(const wxString& directory, const wxString& extensions, int& status,
                               wxString* message = nullptr);
+    // The same for up to `count` files (in name order), each claimed and recorded.
+    struct Taken {
+        wxString path;
+        FileStamp stamp;
+        std::string folder, name;  // of the claim
+        bool claimed = false;
+    };
+    std::vector<Taken> FindIncomingFiles(const wxString& directory, const wxString& extensions, size_t count,
+                                         int& status, wxString* message = nullptr);
     // Deletes the printed file, or moves it into targetDirectory under its lower-cased name
     // (replacing a file of that name) when move is set. True when the file left its directory.
     static bool DisposeOfPrintedFile(const wxString& path, const wxString& targetDirectory,
@@ -62,15 +75,28 @@ public:
 
     bool Running() const { return running_; }
 
+    // Prints several incoming files at once through these lanes (ParallelJobs above 1): every look
+    // takes as many whole files as there are free lanes, and each file is disposed of (or kept as
+    // failed) once its own job reached the spooler (or failed), in the order the files were taken.
+    // Null: one file per look.
+    void SetParallel(ParallelPrinting* lanes) { lanes_ = lanes; }
+
     // The claims of this instance (tests give it an owner of their own).
     FolderClaims& Claims() { return *claims_; }
     void SetClaims(std::unique_ptr<FolderClaims> claims);
 
 private:
     void StopMonitor(bool cancel);
+    // Several files at once: one tick, the outcomes of the files done, and the end of them all.
+    void OnParallelTick();
+    void TakeParallelOutcomes();
+    void EndParallelFiles(bool disposeSpooled);
+    // Makes `taken` the incoming file the claim and disposal helpers work on.
+    void MakeIncoming(const Taken& taken);
     void AdvanceProgress();
     void ShowProgressInfo();
     void DisposeOfIncoming();
+    void DisposeOfIncoming(const PrintJobDriver::JobInfo& job);
     // Claims folder/name for this instance: false when another instance has it or it failed before.
     bool ClaimIncoming(const std::string& folder, const std::string& name, const FileStamp& stamp);
     void ReleaseIncoming();
@@ -86,6 +112,8 @@ private:
     void LogOnce(const wxString& key, const wxString& line, int code);
 
     PrintJobDriver& driver_;
+    ParallelPrinting* lanes_ = nullptr;
+    std::deque<Taken> inFlight_;                                    // files printing at once, in order
     bool running_ = false;
     wxString incomingFile_;
     int incomingJob_ = 0;

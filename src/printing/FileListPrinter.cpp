@@ -234,13 +234,14 @@ bool FileListPrinter::TakeParallelOutcomes()
             const bool printFailure = code == ErrJobRefused || code == ErrPdfWrite || code == ErrTimedOut ||
                                       code == ErrPrintFailed;
             if (!done.logged)
-                ErrorLog::Append(ErrorText(code) + ": " + (printFailure ? done.document : done.name), code);
+                ErrorLog::Append(
+                    PrintJobDriver::FailureLine(code, printFailure ? done.document : done.name, done.detail), code);
             LastErrorCode = code;
             lanes_->CancelAll();
             driver_.CloseFrame();
             return false;
         } else if (code != 0) {
-            ErrorLog::Append(ErrorText(code) + ": " + done.name, code);
+            ErrorLog::Append(PrintJobDriver::FailureLine(code, done.name, done.detail), code);
             if (policy.AsksAfterFailedEntry() && !AskToContinue(ErrorText(code))) {
                 LastErrorCode = code;
                 FinishList();

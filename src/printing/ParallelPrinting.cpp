@@ -116,6 +116,17 @@ bool ParallelPrinting::HasRoom()
     return int(lanes_.size()) < maxLanes_;
 }
 
+size_t ParallelPrinting::Room() const
+{
+    if (main_.Closing())
+        return 0;
+    size_t free = size_t(maxLanes_) - lanes_.size();
+    for (const auto& lane : lanes_)
+        if (!lane->busy)
+            ++free;
+    return free;
+}
+
 int ParallelPrinting::Start(const wxString& document, bool prepareEach)
 {
     if (main_.Closing())
@@ -239,6 +250,7 @@ bool ParallelPrinting::TakeDone(Done& done)
     done.spooled = info.state == PrintJobDriver::JobState::Spooled;
     done.errorCode = info.errorCode;
     done.logged = info.logged;
+    done.detail = info.detail;
     done.name = lane.launch.CurrentDocumentName;
     lane.busy = false;
     entries_.pop_front();

@@ -53,6 +53,7 @@ public:
         int errorCode = 0;       // why not (0: cancelled)
         bool logged = false;     // its failure has its line in the error log already
         bool notLoadable = false;  // added with AddFailed: never loaded
+        wxString detail;         // the spooler's own words about its failure, if any
         wxString name;           // the document's name as its view had it last (failures are
                                  // logged under it)
     };
@@ -67,6 +68,8 @@ public:
     int Lanes() const { return maxLanes_; }
     // A document can start now: a lane is free or one more can be made.
     bool HasRoom();
+    // How many documents can start now.
+    size_t Room() const;
     // Starts a document on a free lane. prepareEach: the printer is prepared for it and restored
     // right after its print; otherwise each lane prepares once and keeps it until
     // RestorePrinters. Returns the document's entry number, 0 when no lane could take it.

@@ -5,7 +5,8 @@ import socket
 import threading
 
 from conftest import VIRTUAL
-from lists_support import LIST_KEYS, document, write_list
+from lists_support import LIST_KEYS, document, wait_until, write_list
+from service_support import Instance, drop, monitor_ini
 
 LINE = re.compile(r"^#(\d+)  \d\d/\d\d/\d\d-\d\d:\d\d:\d\d  (.*)$")
 
@@ -86,3 +87,20 @@ def test_silent_list_at_four_at_once_ends_at_its_first_failure(vellox, printenv,
     assert urls[2] in entries[0][1]
     jobs = printenv.wait_new_jobs(before, VIRTUAL, count=3, timeout=3.0)
     assert marker_order(jobs) == [1, 2]
+
+
+def test_hot_folder_four_at_once_prints_every_file_in_the_order_taken(vellox, printenv):
+    """`--monitor` at four at once: the files there at its start are taken by name, four in one
+    look; each is printed once, in that order, and deleted once its job reached the spooler."""
+    hot = vellox.work / "in"
+    hot.mkdir()
+    for n in range(6):
+        drop(hot, f"file{n}.html", f"Hot document {n}")
+    before = printenv.job_records(VIRTUAL)
+    service = Instance(vellox, monitor_ini(vellox, hot, SelectedPrinter=VIRTUAL, ParallelJobs="4"))
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=6, timeout=60)
+    assert wait_until(lambda: not list(hot.glob("*.html")), timeout=30), "printed files are deleted"
+    assert service.stop() == 0
+    assert [j.text().split()[-1] for j in jobs] == ["0", "1", "2", "3", "4", "5"]
+    assert len(printenv.wait_new_jobs(before, VIRTUAL, count=7, timeout=1.0)) == 6
+    assert [l for l in vellox.log_lines() if not l.startswith("#0 ")] == []

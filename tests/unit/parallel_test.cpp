@@ -7,6 +7,7 @@
 #include "driver_rig.h"
 #include "fakes/FakeRenderer.h"
 #include "fakes/FakeStamper.h"
+#include "printing/DirectoryMonitor.h"
 #include "printing/FileListPrinter.h"
 #include "printing/ParallelPrinting.h"
 
@@ -338,6 +339,66 @@ TEST(ParallelListTest, CancelStopsEveryView)
     EXPECT_EQ(rig.views[0]->browser.stops, 1);
     EXPECT_FALSE(rig.views[1]->renderer.cancelled.empty());
     EXPECT_EQ(rig.ui.frameCloses, 1);
+}
+
+// A hot folder at three at once: one look takes three settled files; each is disposed of once
+// its own job reached the spooler (a failed one stays), their jobs in the order they were taken.
+TEST(ParallelMonitorTest, ThreeFilesAtOnceDisposedOfEachAfterItsOwnJob)
+{
+    ParallelRig rig(3, 0);
+    rig.launch.Mode = RunMode::DirectoryMonitor;
+    rig.setup.PrintIncoming = true;
+    rig.setup.MovePrinted = false;
+    rig.setup.DirExt = "*.html";
+    rig.setup.MinFileAge = "0";
+    const std::string in = rig.tmp / "in";
+    ::mkdir(in.c_str(), 0755);
+    rig.setup.DirMonitor = wxString::FromUTF8(in);
+    rig.setup.MonitorDirCount = 1;
+    rig.setup.MonitorDirIndex = 1;
+    DirectoryMonitor monitor(*rig.driver);
+    monitor.SetParallel(rig.lanes.get());
+    for (const char* name : {"a.html", "b.html", "c.html", "d.html"})
+        WriteBytes(in + "/" + name, "<p>x</p>");
+    const wxString a = wxString::FromUTF8(in + "/a.html"), b = wxString::FromUTF8(in + "/b.html"),
+                   c = wxString::FromUTF8(in + "/c.html"), d = wxString::FromUTF8(in + "/d.html");
+
+    monitor.StartDirectoryMonitor();
+    EXPECT_TRUE(rig.views.empty()) << "the first look only notes what is there";
+    monitor.OnMonitorTimer();
+    ASSERT_EQ(rig.views.size(), 3u);
+    EXPECT_GE(rig.LaneOf(a), 0);
+    EXPECT_GE(rig.LaneOf(b), 0);
+    EXPECT_GE(rig.LaneOf(c), 0);
+    EXPECT_EQ(rig.LaneOf(d), -1) << "three at once";
+    ASSERT_FALSE(rig.ui.progressInfos.empty());
+    EXPECT_EQ(rig.ui.progressInfos.back().documents, (Names{a, b, c}));
+
+    rig.Prints(c);
+    rig.FailsToLoad(b, ErrConnectionRefused);
+    monitor.OnMonitorTimer();
+    EXPECT_TRUE(rig.spooler.submits.empty());
+    EXPECT_TRUE(PathExists(in + "/a.html") && PathExists(in + "/c.html"));
+
+    rig.Prints(a);
+    EXPECT_EQ(rig.Submitted(), (Names{"a.html"})) << "c waits until b's failure is dealt with";
+    monitor.OnMonitorTimer();
+    EXPECT_EQ(rig.Submitted(), (Names{"a.html", "c.html"}));
+    monitor.OnMonitorTimer();
+    EXPECT_FALSE(PathExists(in + "/a.html"));
+    EXPECT_TRUE(PathExists(in + "/b.html")) << "its job never reached the spooler";
+    EXPECT_FALSE(PathExists(in + "/c.html"));
+    EXPECT_EQ(rig.LogMessages(), std::vector<std::string>{"#3 Connection Refused: " + std::string(b.utf8_str())});
+    // d is taken next; b is not taken again.
+    EXPECT_GE(rig.LaneOf(d), 0);
+    rig.Prints(d);
+    monitor.OnMonitorTimer();
+    monitor.OnMonitorTimer();
+    EXPECT_FALSE(PathExists(in + "/d.html"));
+    EXPECT_EQ(rig.Submitted(), (Names{"a.html", "c.html", "d.html"}));
+    rig.ui.cancel = true;
+    monitor.OnMonitorTimer();
+    EXPECT_FALSE(monitor.Running());
 }
 
 }  // namespace
