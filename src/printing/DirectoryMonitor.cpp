@@ -355,6 +355,19 @@ void DirectoryMonitor::StartDirectoryMonitor()
         ui.StartTimer(MonitorTimerId);
 }
 
+wxString DirectoryMonitor::NextDirectory()
+{
+    PrintSetup& setup = driver_.Setup();
+    const int count = std::min(setup.MonitorDirCount, 4);
+    if (count <= 1)
+        return setup.DirMonitor;
+    int index = setup.MonitorDirIndex;
+    if (index < 1 || index > count)
+        index = 1;
+    setup.MonitorDirIndex = index + 1 > count ? 1 : index + 1;
+    return *setup.MonitorDirectory(index);
+}
+
 void DirectoryMonitor::AdvanceProgress()
 {
     // Monitoring has no end in sight: the bar only shows that it goes on.
@@ -451,17 +464,7 @@ void DirectoryMonitor::OnMonitorTimer()
     if (unattended && MonitorRequests::TakeReload())
         ReloadConfiguration();
 
-    const int count = std::min(setup.MonitorDirCount, 4);
-    wxString directory;
-    if (count <= 1) {
-        directory = setup.DirMonitor;
-    } else {
-        int index = setup.MonitorDirIndex;
-        if (index < 1 || index > count)
-            index = 1;
-        directory = *setup.MonitorDirectory(index);
-        setup.MonitorDirIndex = index + 1 > count ? 1 : index + 1;
-    }
+    const wxString directory = NextDirectory();
 
     int status = 1;
     wxString message;

@@ -94,6 +94,8 @@ private:
     // Makes `taken` the incoming file the claim and disposal helpers work on.
     void MakeIncoming(const Taken& taken);
     void AdvanceProgress();
+    // The directory of the next look: DirMonitor alone, or the directories in turn.
+    wxString NextDirectory();
     void ShowProgressInfo();
     void DisposeOfIncoming();
     void DisposeOfIncoming(const PrintJobDriver::JobInfo& job);

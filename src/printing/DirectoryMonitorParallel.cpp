@@ -72,16 +72,7 @@ void DirectoryMonitor::OnParallelTick()
     // same at the previous look), taking as many files as there are free lanes.
     const int count = std::min(setup.MonitorDirCount, 4);
     for (int look = 0; look < std::max(count, 1) && lanes_->Room() > 0; ++look) {
-        wxString directory;
-        if (count <= 1) {
-            directory = setup.DirMonitor;
-        } else {
-            int index = setup.MonitorDirIndex;
-            if (index < 1 || index > count)
-                index = 1;
-            directory = *setup.MonitorDirectory(index);
-            setup.MonitorDirIndex = index + 1 > count ? 1 : index + 1;
-        }
+        const wxString directory = NextDirectory();
         int status = 1;
         wxString message;
         const std::vector<Taken> taken = FindIncomingFiles(directory, setup.DirExt, lanes_->Room(), status, &message);

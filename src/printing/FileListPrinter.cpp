@@ -172,15 +172,9 @@ void FileListPrinter::OnFileListTimer()
     const wxString entry = launch.CurrentDocumentName;
 
     if (IsLoadableName(entry)) {
-        if (setup.ConfigureEachJob) {
-            driver_.PreparePrinterPending = true;
-            driver_.RestorePrinterPending = true;
-        } else {
-            // One preparation serves the whole list; it is restored when the list finishes.
-            driver_.RestorePrinterPending = false;
-            if (!driver_.PrinterPrepared())
-                driver_.PreparePrinterPending = true;
-        }
+        // Without ConfigureEachJob one preparation serves the whole list; it is restored when the
+        // list finishes.
+        driver_.PlanPreparation(setup.ConfigureEachJob);
         driver_.LoadForPrint(entry);
     } else {
         ErrorLog::Append(ErrorText(ErrFileNotFound) + ": " + entry, ErrFileNotFound);

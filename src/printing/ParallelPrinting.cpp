@@ -185,14 +185,7 @@ void ParallelPrinting::LoadInLane(Lane& lane, int entry, const wxString& documen
 {
     int job = 0;
     InLane(lane, [&](PrintJobDriver& d) {
-        if (prepareEach) {
-            d.PreparePrinterPending = true;
-            d.RestorePrinterPending = true;
-        } else {
-            d.RestorePrinterPending = false;
-            if (!d.PrinterPrepared())
-                d.PreparePrinterPending = true;
-        }
+        d.PlanPreparation(prepareEach);
         job = d.LoadForPrint(document);
     });
     for (Entry& e : entries_)

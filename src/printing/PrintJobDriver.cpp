@@ -404,6 +404,18 @@ void PrintJobDriver::OnPreparationFailed(PreparationResult why)
         ui_.CloseProgress();
 }
 
+void PrintJobDriver::PlanPreparation(bool eachJob)
+{
+    if (eachJob) {
+        PreparePrinterPending = true;
+        RestorePrinterPending = true;
+        return;
+    }
+    RestorePrinterPending = false;
+    if (!printerPrepared_)
+        PreparePrinterPending = true;
+}
+
 void PrintJobDriver::RestorePrinterNow()
 {
     preparation_.Restore(setup_);

@@ -137,6 +137,9 @@ public:
     void CancelJob();
     // Restores the printer now and clears RestorePrinterPending.
     void RestorePrinterNow();
+    // Before a job of a list or folder: eachJob prepares the printer for it and restores it right
+    // after its print; otherwise the one preparation made first serves until RestorePrinterNow.
+    void PlanPreparation(bool eachJob);
     // The printer carries a preparation that has not been restored yet.
     bool PrinterPrepared() const { return printerPrepared_; }
     // Closes the frame once; afterwards every entry point of the drivers does nothing.

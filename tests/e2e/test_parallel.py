@@ -1,12 +1,18 @@
-"""Lists printed several documents at once (ParallelJobs): the jobs reach the printer in list
-order even when later documents are ready first, and every entry keeps its own log line."""
+"""Lists and hot folders printed several documents at once (ParallelJobs): the jobs are handed to
+the spooler in list order even when later documents are ready first, and every entry keeps its own
+log line. The order is read where it is kept: the built-in PDF printer writes each job as it is
+handed over (a CUPS queue may print jobs handed over back to back in another order when it
+retries one)."""
+import pathlib
 import re
+import signal
 import socket
+import subprocess
 import threading
 
-from conftest import VIRTUAL
+from conftest import VIRTUAL, pdftotext
 from lists_support import LIST_KEYS, document, wait_until, write_list
-from service_support import Instance, drop, monitor_ini
+from service_support import drop, monitor_ini
 
 LINE = re.compile(r"^#(\d+)  \d\d/\d\d/\d\d-\d\d:\d\d:\d\d  (.*)$")
 
@@ -34,8 +40,10 @@ def held_pages(server, count, release_after):
             h._send(200, body)
             if n in answered:
                 answered[n].set()
-        server.routes[f"/p{n}.html"] = handler
-        urls.append(server.url(f"/p{n}.html"))
+        # Every document has the same name: the built-in PDF printer numbers its files in the
+        # order the jobs were handed over ("doc.pdf", "doc (2).pdf", ...).
+        server.routes[f"/p{n}/doc.html"] = handler
+        urls.append(server.url(f"/p{n}/doc.html"))
     return urls, released
 
 
@@ -47,7 +55,16 @@ def marker_order(jobs):
     return numbers
 
 
-def test_four_at_once_print_in_list_order_and_log_each_failure_in_its_place(vellox, printenv, http_server):
+def handed_over(folder):
+    """The document numbers of the PDFs the built-in printer wrote, in the order it got them."""
+    def place(pdf):
+        found = re.fullmatch(r"doc(?: \((\d+)\))?", pdf.stem)
+        return int(found.group(1) or 1)
+    pdfs = sorted(pathlib.Path(folder).glob("doc*.pdf"), key=place)
+    return [int(re.search(r"Parallel document (\d+)", pdftotext(p)).group(1)) for p in pdfs]
+
+
+def test_four_at_once_print_in_list_order_and_log_each_failure_in_its_place(vellox, http_server):
     """A visible list without questions: entry 3 is an error page, entry 6 a missing file; both
     are logged in list order, everything else prints in list order though entries 2-4 are ready
     before entry 1."""
@@ -56,17 +73,17 @@ def test_four_at_once_print_in_list_order_and_log_each_failure_in_its_place(vell
     missing = f"file://{vellox.work}/gone.html"
     entries = urls[:5] + [missing] + urls[6:]
     listing = write_list(vellox.work / "eight.lis", entries)
-    before = printenv.job_records(VIRTUAL)
+    out = vellox.work / "pdf"
+    out.mkdir()
 
     result = vellox(listing, vellox.ini(**dict(LIST_KEYS, VisiblePList="1", ShowFileListErrors="0",
-                                                ParallelJobs="4")))
+                                                ParallelJobs="4", SelectedPrinter="Print to PDF",
+                                                PdfOutputDir=str(out))))
 
     assert result.status == 0, (result.stderr, result.log_lines())
     assert released.is_set(), "entries 2 and 4 were not loaded while entry 1 was"
     assert logged(result) == [(2, f"Cannot find file: {urls[2]}"), (2, f"Cannot find file: {missing}")]
-    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=6)
-    assert marker_order(jobs) == [1, 2, 4, 5, 7, 8]
-    assert len(printenv.wait_new_jobs(before, VIRTUAL, count=7, timeout=1.0)) == 6
+    assert handed_over(out) == [1, 2, 4, 5, 7, 8]
 
 
 def test_silent_list_at_four_at_once_ends_at_its_first_failure(vellox, printenv, http_server):
@@ -85,22 +102,33 @@ def test_silent_list_at_four_at_once_ends_at_its_first_failure(vellox, printenv,
     entries = logged(result)
     assert result.status != 0 and len(entries) == 1 and entries[0][0] == result.status, (result.stderr, entries)
     assert urls[2] in entries[0][1]
-    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=3, timeout=3.0)
-    assert marker_order(jobs) == [1, 2]
+    assert printenv.wait_queue_idle(VIRTUAL)
+    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=3, timeout=1.0)
+    assert sorted(marker_order(jobs)) == [1, 2]
 
 
-def test_hot_folder_four_at_once_prints_every_file_in_the_order_taken(vellox, printenv):
+def test_hot_folder_four_at_once_prints_every_file_in_the_order_taken(vellox):
     """`--monitor` at four at once: the files there at its start are taken by name, four in one
-    look; each is printed once, in that order, and deleted once its job reached the spooler."""
+    look; each is printed once, in that order, and deleted once its job was handed over."""
     hot = vellox.work / "in"
     hot.mkdir()
     for n in range(6):
         drop(hot, f"file{n}.html", f"Hot document {n}")
-    before = printenv.job_records(VIRTUAL)
-    service = Instance(vellox, monitor_ini(vellox, hot, SelectedPrinter=VIRTUAL, ParallelJobs="4"))
-    jobs = printenv.wait_new_jobs(before, VIRTUAL, count=6, timeout=60)
-    assert wait_until(lambda: not list(hot.glob("*.html")), timeout=30), "printed files are deleted"
-    assert service.stop() == 0
-    assert [j.text().split()[-1] for j in jobs] == ["0", "1", "2", "3", "4", "5"]
-    assert len(printenv.wait_new_jobs(before, VIRTUAL, count=7, timeout=1.0)) == 6
+    ini = monitor_ini(vellox, hot, ParallelJobs="4")
+    env = dict(vellox.env, TMPDIR=str(vellox.base / "tmp"), HOME=str(vellox.base / "home"))
+    env.pop("DISPLAY", None)
+    for d in ("tmp", "home"):
+        (vellox.base / d).mkdir(exist_ok=True)
+    with open(vellox.work / "stdout.txt", "w") as out:
+        service = subprocess.Popen([str(vellox.binary), "--monitor", str(ini)], env=env, cwd=str(vellox.work),
+                                   stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            assert wait_until(lambda: not list(hot.glob("*.html")), timeout=60), "printed files are deleted"
+        finally:
+            service.send_signal(signal.SIGTERM)
+            status = service.wait(30)
+    assert status == 0
+    # One line a job, as the spooler took it: the PDF written.
+    lines = (vellox.work / "stdout.txt").read_text().split()
+    assert [pathlib.Path(line).stem for line in lines] == [f"file{n}" for n in range(6)]
     assert [l for l in vellox.log_lines() if not l.startswith("#0 ")] == []
