@@ -11,13 +11,18 @@ printing the same documents.
   Page.printToPDF (bench/list-bench.mjs, run by node with its built-in WebSocket).
 - wkhtmltopdf: one process converting all the documents (one line of arguments each on its
   standard input: this build converts one document per conversion).
+  It runs with its default 200 ms script delay and with --javascript-delay 0.
+- Vellox with ParallelJobs 1, 4 and 8 (--parallel) at 100 ms to "Print to PDF", when the build
+  has that setting.
 
 For each run: the wall time (from the start of the process to its end, the browser's start
-included), the cost per entry (wall time / entries) and, for Vellox, the gaps between the
-arrivals of consecutive jobs (PDF files written by "Print to PDF", job records of the virtual
-printer): the largest gap is what one entry cost at most.
+included), the peak memory of the whole process tree (PSS), the cost per entry (wall time /
+entries) and, for Vellox, the gaps between the arrivals of consecutive jobs (PDF files written
+by "Print to PDF", job records of the virtual printer): the largest gap is what one entry cost at
+most.
 
     bench/list-bench.py [--vellox build/vellox] [--sizes 20,200] [--intervals 2000,100]
+                        [--parallel 1,4,8]
 
 Needs chromium, node (20 or later), wkhtmltopdf, Xvfb and poppler-utils. Not a test: it prints
 figures and never fails on slow ones.
@@ -30,6 +35,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -37,6 +43,7 @@ TOP = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import make_docs  # noqa: E402  the invoice of the single-document benchmark
 from printenv import PrintEnv  # noqa: E402
+from print_bench import measure, tree_memory  # noqa: E402  whole-tree memory of a run
 
 
 def ini_text(keys):
@@ -66,6 +73,10 @@ class Bench:
         self.xvfb = None
         self.printenv = None
         self.rows = []
+        # ParallelJobs rows, when the build knows the setting.
+        with open(args.vellox, "rb") as f:
+            knows = b"ParallelJobs" in f.read()
+        self.parallel = [int(n) for n in args.parallel.split(",")] if knows and args.parallel else []
 
     # --- set-up ------------------------------------------------------------------------------
 
@@ -108,7 +119,7 @@ class Bench:
 
     # --- the tools -----------------------------------------------------------------------------
 
-    def vellox(self, docs, printer, interval):
+    def vellox(self, docs, printer, interval, parallel=None):
         run = tempfile.mkdtemp(dir=self.work)
         prog = os.path.join(run, "prog")
         out = os.path.join(run, "out")
@@ -124,15 +135,15 @@ class Bench:
                     TopMargin="10", BottomMargin="10", Margins_in_mm="1", JobTimeout="120")
         if interval is not None:
             keys["TimerInterval"] = str(interval)
+        if parallel is not None:
+            keys["ParallelJobs"] = str(parallel)
         ini = os.path.join(run, "bench.ini")
         with open(ini, "w", newline="") as f:
             f.write(ini_text(keys))
         before = set(os.listdir(self.jobs_dir))
         start = time.monotonic()
         started_at = time.time()
-        rc = subprocess.run([binary, listing, ini], env=self.env, cwd=run, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, timeout=3600).returncode
-        wall = time.monotonic() - start
+        wall, _, _, pss, rc = measure([binary, listing, ini], self.env, timeout=3600, cwd=run)
         if printer == "Print to PDF":
             times, gaps = arrival_gaps(out, ".pdf")
         else:
@@ -155,7 +166,7 @@ class Bench:
         failures = open(log, encoding="utf-8", errors="replace").read().count("\n") if os.path.exists(log) else 0
         first = times[0] - started_at if times else float("nan")
         shutil.rmtree(run, ignore_errors=True)
-        return dict(wall=wall, rc=rc, jobs=len(times), gaps=gaps, first=first, failures=failures)
+        return dict(wall=wall, rc=rc, jobs=len(times), gaps=gaps, first=first, failures=failures, pss=pss)
 
     def chromium(self, docs):
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -189,9 +200,17 @@ class Bench:
             return None
         # Keep reading the browser's chatter so that it never blocks on a full pipe.
         drain = subprocess.Popen(["cat"], stdin=browser.stderr, stdout=subprocess.DEVNULL)
-        printed = subprocess.run([node, *flags,
-                                  os.path.join(HERE, "list-bench.mjs"), url, out, *docs],
-                                 capture_output=True, text=True, timeout=3600)
+        driver = subprocess.Popen([node, *flags, os.path.join(HERE, "list-bench.mjs"), url, out, *docs],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # The browser's whole tree, sampled while the driver prints.
+        pss = 0
+        reader = threading.Thread(target=lambda: setattr(driver, "output", driver.stdout.read()))
+        reader.start()
+        while driver.poll() is None:
+            pss = max(pss, tree_memory(browser.pid)[1])
+            time.sleep(0.02)
+        reader.join()
+        printed = subprocess.CompletedProcess(driver.args, driver.returncode, driver.output)
         wall = time.monotonic() - start
         os.killpg(browser.pid, 9)
         browser.wait()
@@ -199,25 +218,28 @@ class Bench:
         costs = [float(l.split()[1]) / 1000 for l in printed.stdout.splitlines() if len(l.split()) == 2]
         pdfs = len([n for n in os.listdir(out) if n.endswith(".pdf")])
         shutil.rmtree(run, ignore_errors=True)
-        return dict(wall=wall, rc=printed.returncode, jobs=pdfs, gaps=costs, first=float("nan"), failures=0)
+        return dict(wall=wall, rc=printed.returncode, jobs=pdfs, gaps=costs, first=float("nan"), failures=0,
+                    pss=pss)
 
-    def wkhtmltopdf(self, docs):
+    def wkhtmltopdf(self, docs, delay=None):
         """This build (Qt unpatched) takes one document per conversion: every conversion is one
-        line of arguments on standard input, all in one process."""
+        line of arguments on standard input, all in one process. delay: its --javascript-delay
+        (ms; its default is 200)."""
         tool = shutil.which("wkhtmltopdf")
         if not tool:
             return None
         out = tempfile.mkdtemp(dir=self.work)
         lines = "".join(f"{d} {os.path.join(out, f'{n:03d}.pdf')}\n" for n, d in enumerate(docs, 1))
-        start = time.monotonic()
-        rc = subprocess.run([tool, "-q", "-s", "A4", "-T", "10", "-B", "10", "-L", "10", "-R", "10",
-                             "--read-args-from-stdin"], input=lines, text=True, env=self.env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            timeout=3600).returncode
-        wall = time.monotonic() - start
+        extra = ["--javascript-delay", str(delay)] if delay is not None else []
+        listing = os.path.join(out, "args")
+        with open(listing, "w") as f:
+            f.write(lines)
+        wall, _, _, pss, rc = measure(["sh", "-c", 'exec "$0" "$@" < "$ARGS"', tool, "-q", "-s", "A4", "-T", "10",
+                                       "-B", "10", "-L", "10", "-R", "10"] + extra + ["--read-args-from-stdin"],
+                                      dict(self.env, ARGS=listing), timeout=3600)
         times, gaps = arrival_gaps(out, ".pdf")
         shutil.rmtree(out, ignore_errors=True)
-        return dict(wall=wall, rc=rc, jobs=len(times), gaps=gaps, first=float("nan"), failures=0)
+        return dict(wall=wall, rc=rc, jobs=len(times), gaps=gaps, first=float("nan"), failures=0, pss=pss)
 
     # --- the runs ------------------------------------------------------------------------------
 
@@ -233,8 +255,10 @@ class Bench:
         gaps = r["gaps"]
         med = statistics.median(gaps) * 1000 if gaps else float("nan")
         worst = max(gaps) * 1000 if gaps else float("nan")
+        pss = r.get("pss")
         print(f"{tool:34} {size:5d} {r['wall']:9.2f} {r['wall'] / size * 1000:9.0f} "
-              f"{med:9.0f} {worst:9.0f} {r['jobs']:6d} {r['rc']:4d}", flush=True)
+              f"{med:9.0f} {worst:9.0f} {r['jobs']:6d} {r['rc']:4d} "
+              f"{(pss / 1024 if pss else float('nan')):8.0f}", flush=True)
 
     def run(self):
         sizes = [int(s) for s in self.args.sizes.split(",")]
@@ -249,7 +273,7 @@ class Bench:
         print("wall s: start to end of the process; entry ms: wall / entries; gap ms: between the "
               "arrivals of consecutive jobs (Chromium: each tab's load and print)")
         print(f"{'tool':34} {'list':>5} {'wall s':>9} {'entry ms':>9} {'gap med':>9} {'gap max':>9} "
-              f"{'jobs':>6} {'rc':>4}", flush=True)
+              f"{'jobs':>6} {'rc':>4} {'PSS MiB':>8}", flush=True)
         for size in sizes:
             docs = self.documents(size)
             # The short intervals and the other tools first, then the long waits of the default.
@@ -264,6 +288,11 @@ class Bench:
             if 2000 not in intervals:
                 self.record("chromium (DevTools, a tab each)", size, self.chromium(docs))
                 self.record("wkhtmltopdf (one process)", size, self.wkhtmltopdf(docs))
+            self.record("wkhtmltopdf (one process, delay 0)", size, self.wkhtmltopdf(docs, delay=0))
+            if self.parallel:
+                for n in self.parallel:
+                    self.record(f"vellox PDF, 100 ms, ParallelJobs {n}", size,
+                                self.vellox(docs, "Print to PDF", 100, parallel=n))
 
 
 def main():
@@ -271,6 +300,7 @@ def main():
     parser.add_argument("--vellox", default=os.path.join(TOP, "build", "vellox"))
     parser.add_argument("--sizes", default="20,200")
     parser.add_argument("--intervals", default="2000,100")
+    parser.add_argument("--parallel", default="1,4,8", help="ParallelJobs values to run at 100 ms")
     args = parser.parse_args()
     bench = Bench(args)
     try:
