@@ -3,7 +3,8 @@
 rounds.
 
 Documents (bench/make_docs.py): a one-page invoice, a 20-page article and a 500-line text file;
-with --text also text files of 10,000 and 100,000 lines and one of 20 MB.
+with --text also text files of 10,000 and 100,000 lines and one of 20 MB (Vellox alone unless
+--chromium-20mb).
 
 Tools, each on A4 with 10 mm margins where it takes them:
 - Vellox standalone (--standalone when the build has it) on its built-in "Print to PDF" printer,
@@ -344,6 +345,7 @@ def main():
     parser.add_argument("--compare", help="a second vellox binary run in the same rounds")
     parser.add_argument("--text", action="store_true", help="also the long text files (slow)")
     parser.add_argument("--text-runs", type=int, default=3)
+    parser.add_argument("--chromium-20mb", action="store_true", help="Chromium on the 20 MB text too")
     parser.add_argument("--only", help="documents to run, by name without extension")
     parser.add_argument("--timeout", type=int, default=300)
     parser.add_argument("--devtools-print", nargs=2, help=argparse.SUPPRESS)
@@ -381,9 +383,11 @@ def main():
 
     plan = [(name, single, args.runs) for name in ("invoice.html", "article.html", "text500.txt")]
     if args.text:
-        # The 20 MB text is run once: a single run of it takes minutes with some tools.
-        plan += [(name, text_tools, 1 if name == "text20mb.txt" else args.text_runs)
-                 for name in text_documents(docs)]
+        # The 20 MB text is run once, by Vellox alone unless asked: Chromium takes minutes and
+        # several GB for it (100k lines: 44 s, 1.8 GB).
+        big = text_tools if args.chromium_20mb else [t for t in text_tools if t[0].startswith("vellox")]
+        plan += [(name, big if name == "text20mb.txt" else text_tools,
+                  1 if name == "text20mb.txt" else args.text_runs) for name in text_documents(docs)]
     if args.only:
         wanted = set(args.only.split(","))
         plan = [p for p in plan if os.path.splitext(p[0])[0] in wanted]
