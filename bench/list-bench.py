@@ -22,7 +22,7 @@ by "Print to PDF", job records of the virtual printer): the largest gap is what 
 most.
 
     bench/list-bench.py [--vellox build/vellox] [--sizes 20,200] [--intervals 2000,100]
-                        [--parallel 1,4,8]
+                        [--parallel 1,4,8] [--rounds 1]
 
 Needs chromium, node (20 or later), wkhtmltopdf, Xvfb and poppler-utils. Not a test: it prints
 figures and never fails on slow ones.
@@ -270,6 +270,23 @@ class Bench:
         self.chromium(warm)
         self.wkhtmltopdf(warm)
 
+        for _ in range(self.args.rounds):
+            self.run_round(sizes, intervals)
+        if self.args.rounds > 1:
+            self.print_medians()
+
+    def print_medians(self):
+        print(f"\nmedians of {self.args.rounds} rounds")
+        groups = {}
+        for tool, size, r in self.rows:
+            groups.setdefault((tool, size), []).append(r)
+        for (tool, size), runs in groups.items():
+            pss = [r["pss"] for r in runs if r.get("pss")]
+            print(f"{tool:34} {size:5d} {statistics.median(r['wall'] for r in runs):9.2f} "
+                  f"{(statistics.median(pss) / 1024 if pss else float('nan')):8.0f} MiB "
+                  f"{sum(1 for r in runs if r['rc'] != 0)} failed", flush=True)
+
+    def run_round(self, sizes, intervals):
         print("wall s: start to end of the process; entry ms: wall / entries; gap ms: between the "
               "arrivals of consecutive jobs (Chromium: each tab's load and print)")
         print(f"{'tool':34} {'list':>5} {'wall s':>9} {'entry ms':>9} {'gap med':>9} {'gap max':>9} "
@@ -301,6 +318,7 @@ def main():
     parser.add_argument("--sizes", default="20,200")
     parser.add_argument("--intervals", default="2000,100")
     parser.add_argument("--parallel", default="1,4,8", help="ParallelJobs values to run at 100 ms")
+    parser.add_argument("--rounds", type=int, default=1, help="rounds of every run; medians at the end")
     args = parser.parse_args()
     bench = Bench(args)
     try:
