@@ -7,7 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELLOX_ASAN_BUILD_DIR:-$top/build-asan}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOX_SANITIZE=ON "${launcher[@]}" >/dev/null
+# -O1 with line tables only: what the sanitizers need for readable reports, at half the compile
+# time of -O2 -g (CI builds this tree from scratch on two cores).
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLOX_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  "${launcher[@]}" >/dev/null
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake --build "$build" -j"$jobs" --target unit_tests integration_tests \
   fuzz_config fuzz_list fuzz_cmdline fuzz_headerfooter fuzz_names fuzz_ipp
