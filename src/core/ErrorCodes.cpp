@@ -47,6 +47,8 @@ const std::vector<ErrorEntry>& ErrorTable()
         {31, "Invalid command line", wxTRANSLATE("an unknown --option, or an option without its argument")},
         {32, "Interrupted", wxTRANSLATE("a single-file or list run was ended by a signal (the status is then 128 + the signal's number)")},
         {33, "Configuration has problems", wxTRANSLATE("--check-config found at least one problem")},
+        {34, "Resident Engine Not Started", wxTRANSLATE("--serve found no usable XDG_RUNTIME_DIR, or the user's resident engine runs already")},
+        {35, "Handed-over Job Lost", wxTRANSLATE("the resident engine ended after it was let submit the job: the job may have reached the spooler and is not printed again")},
     };
     return table;
 }

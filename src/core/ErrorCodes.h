@@ -41,6 +41,8 @@ enum ErrorCode {
     ErrInvalidCommandLine = 31,
     ErrInterrupted = 32,
     ErrConfigProblems = 33,
+    ErrEngineNotStarted = 34,
+    ErrHandoverLost = 35,
 };
 
 // One row of the error table: the number, its fixed English text (the error log's) and what the

@@ -19,6 +19,7 @@ namespace {
 
 wxString g_programDirectory;
 bool g_echo = false;
+std::function<void(const wxString&, int)> g_sink;
 
 const char* const kLogName = "errorlog.txt";
 const size_t kMaxLines = 3000;
@@ -138,6 +139,16 @@ void ErrorLog::Append(const wxString& message, int code)
         std::fprintf(stderr, "vellox: %s\n", oneLine.utf8_str().data());
         std::fflush(stderr);
     }
+    if (g_sink)
+        g_sink(message, code);
+    else
+        Write(message, code);
+}
+
+void ErrorLog::SetSink(std::function<void(const wxString& message, int code)> sink) { g_sink = std::move(sink); }
+
+void ErrorLog::Write(const wxString& message, int code)
+{
     const wxString dir = LogDirectory();
     if (dir != WithSlash(g_programDirectory))
         MakeDirectories(dir);

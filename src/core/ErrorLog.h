@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <wx/string.h>
 
 // The error log "errorlog.txt": one dated line per failure.
@@ -16,6 +18,12 @@ public:
     // lines are removed: 100 of them when the log holds more than 3000, and as many as it takes
     // to keep the log within 1 MiB. Failures are not reported.
     static void Append(const wxString& message, int code);
+    // Appends the line as Append does, without the echo to standard error (a line whose echo
+    // was given elsewhere, by a resident engine that ran the job).
+    static void Write(const wxString& message, int code);
+    // A run whose lines are written by another process (a job run for a caller): Append still
+    // echoes, then hands the line to the sink instead of writing it. An empty sink writes again.
+    static void SetSink(std::function<void(const wxString& message, int code)> sink);
     // In a run nobody watches (a silent run), every appended line's message also goes to
     // standard error as one line "vellox: MESSAGE", so that a caller sees why the run failed.
     static void SetEchoToStandardError(bool echo);

@@ -144,7 +144,7 @@ wxEND_EVENT_TABLE()
 
 MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWindow* parent,
                  wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-                 long style)
+                 long style, wxWebControl* preparedWeb)
     : wxFrame(parent, id, title, pos, size, style),
       setup_(setup),
       launch_(launch),
@@ -156,6 +156,7 @@ MyFrame::MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWin
       printCommandWaitTimer_(this, PrintCommandWaitTimerId)
 {
     SetDocumentOpener({});
+    web_ = preparedWeb;
     BuildWindow();
     RunController::Window window;
     window.showStartPage = [this] { ShowStartPage(); };
@@ -207,7 +208,10 @@ void MyFrame::BuildWindow()
     toolbar->AddControl(location_, _("Location"));
     toolbar->Realize();
 
-    web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
+    if (web_)
+        web_->Reparent(this);
+    else
+        web_ = new wxWebControl(this, ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
     web_->SetResourceErrorsIgnored([this] { return setup_.IgnoreResourceErrors; });
 
     aui_.AddPane(toolbar, wxAuiPaneInfo()

@@ -67,8 +67,11 @@ public:
 
     // Builds the window and starts the work of the run mode decided at start-up. setup, launch
     // and the spooler the run prints with must outlive the frame.
+    // preparedWeb: a browser control made before the frame (id ID_WEB_CONTROL, its first page
+    // loaded or loading), which the frame takes over; nullptr: the frame makes its own.
     MyFrame(PrintSetup& setup, LaunchState& launch, Spooler& spooler, wxWindow* parent, wxWindowID id,
-            const wxString& title, const wxPoint& pos, const wxSize& size, long style);
+            const wxString& title, const wxPoint& pos, const wxSize& size, long style,
+            wxWebControl* preparedWeb = nullptr);
     ~MyFrame() override;
 
     // Writes the start page into a new temporary file and loads it.

@@ -145,6 +145,8 @@ int CompositeSpooler::Submit(const JobTicket& ticket, const wxString& pdfPath, i
             return 0;
         }
     }
+    if (beforeSubmit_)
+        beforeSubmit_();
     const int id = For(resolved.printer).Submit(resolved, pdfPath, errorCode, reason);
     if (id <= 0 || (!acceptedJobListener_ && acceptedJobListeners_.empty()))
         return id;

@@ -62,6 +62,10 @@ public:
     void AddAcceptedJobListener(const void* owner, std::function<void(const AcceptedJob&)> listener);
     void RemoveAcceptedJobListener(const void* owner);
 
+    // Called right before a job goes to a printer (a job run for a resident engine's caller asks
+    // the caller's go-ahead there).
+    void SetBeforeSubmit(std::function<void()> beforeSubmit) { beforeSubmit_ = std::move(beforeSubmit); }
+
     // Forgets the process's own choices (default printer and device settings).
     void ResetProcessView();
 
@@ -75,6 +79,7 @@ private:
 
     std::unique_ptr<Spooler> server_;
     PdfPrinter pdf_;
+    std::function<void()> beforeSubmit_;
     bool defaultChosen_ = false;
     wxString chosenDefault_;
     std::map<wxString, Overlay> overlays_;

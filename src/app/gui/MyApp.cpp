@@ -11,9 +11,13 @@
 #include "app/ConfigLocation.h"
 #include "app/DataFiles.h"
 #include "app/Translations.h"
+#include "app/HandOver.h"
+#include "app/ServeProtocol.h"
+#include "app/gui/EngineWorker.h"
 #include "app/gui/PrivateDisplay.h"
 #include "app/gui/RunEnd.h"
 #include "browser/BrowserEngine.h"
+#include "browser/WebControl.h"
 #include "config/ConfigCheck.h"
 #include "config/Configuration.h"
 #include "config/MonitorCheck.h"
@@ -21,6 +25,8 @@
 #include "config/PrinterCatalogue.h"
 #include "core/ErrorCodes.h"
 #include "core/ErrorLog.h"
+#include "core/FileNameBytes.h"
+#include "core/SignalWatch.h"
 #include "core/LaunchState.h"
 #include "core/RunPolicy.h"
 #include "core/TranslatedText.h"
@@ -193,6 +199,49 @@ bool MyApp::OnInit()
 {
     // The toolkit has its connection to the display now.
     PrivateDisplay::CloseProbe();
+    if (EngineWorker::Active())
+        WarmUp();
+    else
+        StartRun();
+    return true;
+}
+
+void MyApp::WarmUp()
+{
+    BrowserEngine::StartEngine(g_launch.EngineDirectory);
+    warmHolder_ = new wxFrame(nullptr, wxID_ANY, VELLOX_DISPLAY_NAME);
+    warmWeb_ = new wxWebControl(warmHolder_, MyFrame::ID_WEB_CONTROL, wxPoint(0, 0), wxSize(800, 600));
+    EngineWorker::SetJobHandler([this](const serve::Job& job) { TakeJob(job); });
+}
+
+void MyApp::TakeJob(const serve::Job& job)
+{
+    wxString reason;
+    if (!EngineWorker::TakeCallersPlace(job, reason))
+        EngineWorker::Decline(reason);
+    std::vector<wxString> words;
+    for (const std::string& word : job.words)
+        words.push_back(FileNameFromBytes(word));
+    const CommandOptions options = ParseOptions(words);
+    if (!MayHandOver(options))
+        EngineWorker::Decline("not a single-file or list run");
+    PrepareLaunch(options);
+    const bool silentRun = g_launch.Mode == RunMode::SingleFile || (g_launch.Mode == RunMode::FileList && g_launch.Silent);
+    if (StartFailure() || !silentRun)
+        EngineWorker::Decline("the run shows a window");
+    EngineWorker::WatchCaller([](int signo) { RunEnd::Interrupted(signo); });
+    SignalWatch::SetHandler(EngineWorker::OnSignal);
+    StartRun();
+    if (warmHolder_) {
+        warmHolder_->Destroy();
+        warmHolder_ = nullptr;
+    }
+    if (!frame_ || frame_->IsClosing())
+        ExitMainLoop();
+}
+
+void MyApp::StartRun()
+{
     SetUpTranslations(LocaleDirectory(g_launch.ProgramDirectory));
 
     // What the configuration check had to say, now that it can be shown.
@@ -218,6 +267,11 @@ bool MyApp::OnInit()
                 std::fflush(stdout);
             });
     }
+    // A job run for a resident engine's caller goes to the spooler only with the caller's go-ahead.
+    if (EngineWorker::Active()) {
+        if (auto* composite = dynamic_cast<CompositeSpooler*>(spooler_.get()))
+            composite->SetBeforeSubmit(EngineWorker::AskGoAhead);
+    }
 
 
     BrowserEngine::StartEngine(g_launch.EngineDirectory);
@@ -225,7 +279,8 @@ bool MyApp::OnInit()
     // The frame first: its browser control starts the engine's page process, which gets ready
     // while the rest is set up.
     frame_ = new MyFrame(g_setup, g_launch, *spooler_, nullptr, wxID_ANY, VELLOX_DISPLAY_NAME, wxPoint(0, 0),
-                         wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+                         wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, warmWeb_);
+    warmWeb_ = nullptr;
 
     // The help book beside the program, or where an installation puts it.
     help_ = new HelpBook(FindDataFile(InstalledDataDirectories(g_launch.ProgramDirectory), "help/vellox.hhp", "vellox/help/vellox.hhp"));
@@ -243,13 +298,13 @@ bool MyApp::OnInit()
         frame_->Maximize();
         frame_->Show();
     }
-    return true;
 }
 
 int MyApp::OnRun()
 {
-    // A run may already be over when the frame's start closed it (a missing file, say).
-    if (frame_ && !frame_->IsClosing())
+    // A run may already be over when the frame's start closed it (a missing file, say). A job
+    // process waits for its job in the main loop.
+    if (EngineWorker::Active() || (frame_ && !frame_->IsClosing()))
         wxApp::OnRun();
     // The engine's file printer put our PDFs into the user's recent files; the save GTK made as
     // its main loop ended may still hold some.

@@ -10,6 +10,11 @@ struct LaunchState;
 struct PrintSetup;
 class MyFrame;
 class wxHtmlHelpController;
+class wxFrame;
+class wxWebControl;
+namespace serve {
+struct Job;
+}
 class Spooler;
 
 // The application: turns one start of the program into one run. Start-up reads the command line
@@ -30,7 +35,15 @@ public:
     static PrintSetup& Setup();
 
 private:
+    // The run's own start: translations, the spooler, the engine, the main frame.
+    void StartRun();
+    // A job process of the resident engine: the engine and a web view ready before the job.
+    void WarmUp();
+    void TakeJob(const serve::Job& job);
+
     MyFrame* frame_ = nullptr;
+    wxFrame* warmHolder_ = nullptr;
+    wxWebControl* warmWeb_ = nullptr;
     wxHtmlHelpController* help_ = nullptr;
     std::unique_ptr<Spooler> spooler_;
 };

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include "app/gui/PrivateDisplay.h"
+#include "app/gui/MyApp.h"
 #include "core/ErrorCodes.h"
+#include "core/ErrorLog.h"
+#include "core/LaunchState.h"
 #include "core/PrivateFolders.h"
 
 namespace {
@@ -16,6 +19,7 @@ namespace {
 constexpr auto kGrace = std::chrono::seconds(5);
 
 PrivateDisplay* g_display = nullptr;
+void (*g_beforeExit)(int) = nullptr;
 std::atomic<bool> g_armed{false};
 
 }  // namespace
@@ -32,11 +36,27 @@ void RunEnd::ArmAfterExitRequest()
     }).detach();
 }
 
+void RunEnd::SetBeforeExit(void (*beforeExit)(int)) { g_beforeExit = beforeExit; }
+
+void RunEnd::BeforeExit(int status)
+{
+    if (g_beforeExit)
+        g_beforeExit(status);
+}
+
 void RunEnd::Now(int status)
 {
     PrivateFolders::RemoveAll();
+    BeforeExit(status);
     if (g_display)
         g_display->Release();
     std::fflush(nullptr);
     _exit(status & 0xFF);
+}
+
+void RunEnd::Interrupted(int signo)
+{
+    const wxString line = ErrorText(ErrInterrupted) + ": " + MyApp::Launch().CurrentDocumentName;
+    ErrorLog::Append(line, ErrInterrupted);
+    Now(128 + signo);
 }

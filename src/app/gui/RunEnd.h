@@ -14,4 +14,11 @@ void SetPrivateDisplay(PrivateDisplay* display);
 void ArmAfterExitRequest();
 // Ends the process now with status.
 [[noreturn]] void Now(int status);
+// Called with the status right before the process ends (by Now or at the end of main).
+void SetBeforeExit(void (*beforeExit)(int status));
+void BeforeExit(int status);
+// A single-file or list run ended by a signal: a job already at the spooler stays there, the one
+// in flight goes with the process; the private folders are removed, one line says what was
+// interrupted, and the status is that of a process the signal killed.
+[[noreturn]] void Interrupted(int signo);
 }  // namespace RunEnd

@@ -14,6 +14,9 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandOptions.h"
+#include "app/HandOver.h"
+#include "app/ServeEngine.h"
+#include "app/gui/EngineWorker.h"
 #include "app/Informational.h"
 #include "app/Translations.h"
 #include "app/gui/MyApp.h"
@@ -77,16 +80,6 @@ void PrepareSilentEnvironment()
     }
 }
 
-// A single-file or list run ended by SIGTERM, SIGINT or SIGHUP: a job already at the spooler
-// stays there, the one in flight goes with the process; the private folders are removed, one
-// line says what was interrupted, and the status is that of a process the signal killed.
-[[noreturn]] void EndInterrupted(int signo)
-{
-    const wxString line = ErrorText(ErrInterrupted) + ": " + MyApp::Launch().CurrentDocumentName;
-    ErrorLog::Append(line, ErrInterrupted);
-    RunEnd::Now(128 + signo);
-}
-
 // The window: a signal closes it as File > Exit would.
 void CloseWindow(int)
 {
@@ -109,10 +102,20 @@ void WatchSignals()
     }, nullptr);
 }
 
+int RunToolkit(char* program, bool silent, bool unattended, SignalWatch::Handler onSignal);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // A job process of the resident engine learns its job only once it is warm.
+    const int engineLink = TakeEngineWorkerLink();
+    if (engineLink >= 0) {
+        EngineWorker::Begin(engineLink);
+        RunEnd::SetBeforeExit(EngineWorker::Finish);
+        return RunToolkit(argv[0], true, false, EngineWorker::OnSignal);
+    }
+
     std::vector<wxString> words;
     for (int i = 0; i < argc; ++i)
         words.push_back(Word(argv[i]));
@@ -137,21 +140,40 @@ int main(int argc, char** argv)
     case Command::CheckConfig:
         return RunInformational(options);
     case Command::Serve:
-        std::fprintf(stderr, "vellox: --serve is not available in this build\n");
-        return ErrInvalidCommandLine;
+        return RunServe(std::vector<std::string>(argv, argv + argc));
     case Command::Monitor:  // an unattended run of the directory monitor
     case Command::Run:
         break;
+    }
+
+    // The user's resident engine, when one runs, does the job for us.
+    int handedOverStatus = 0;
+    if (HandOverJob(options, std::vector<std::string>(argv, argv + argc), handedOverStatus)) {
+        std::fflush(nullptr);
+        return handedOverStatus;
     }
 
     PrepareLaunch(options);
     if (StartFailure())
         return StartFailure();
     const bool unattended = MyApp::Launch().Unattended;
-    if (MyApp::Launch().Silent || unattended)
-        PrepareSilentEnvironment();
     if (unattended)
         MonitorRequests::InstallSignalHandlers();
+    SignalWatch::Handler onSignal;
+    const RunMode mode = MyApp::Launch().Mode;
+    if (mode == RunMode::SingleFile || mode == RunMode::FileList)
+        onSignal = RunEnd::Interrupted;
+    else
+        onSignal = CloseWindow;
+    return RunToolkit(argv[0], MyApp::Launch().Silent, unattended, onSignal);
+}
+
+namespace {
+
+int RunToolkit(char* program, bool silent, bool unattended, SignalWatch::Handler onSignal)
+{
+    if (silent || unattended)
+        PrepareSilentEnvironment();
 
     // A crashing engine process never leaves a core file in the caller's folder.
     const struct rlimit noCore = {0, 0};
@@ -162,14 +184,10 @@ int main(int argc, char** argv)
     // The unattended monitor keeps its own handlers (finish or cancel, reread on SIGHUP).
     if (!unattended) {
         WatchSignals();
-        const RunMode mode = MyApp::Launch().Mode;
-        if (mode == RunMode::SingleFile || mode == RunMode::FileList)
-            SignalWatch::SetHandler(EndInterrupted);
-        else
-            SignalWatch::SetHandler(CloseWindow);
+        SignalWatch::SetHandler(std::move(onSignal));
     }
     if (!PrivateDisplay::CurrentDisplayUsable()) {
-        if (!MyApp::Launch().Silent && !unattended)
+        if (!silent && !unattended)
             return NoDisplay("the window cannot be shown without a display (DISPLAY is not usable)");
         const std::string xvfb = PrivateDisplay::FindXvfb();
         if (xvfb.empty())
@@ -183,10 +201,11 @@ int main(int argc, char** argv)
     // The toolkit gets no arguments of ours: they are read already, and GTK would take words
     // such as "--display" for its own.
     int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
+    char* wxArgv[] = {program, nullptr};
     const int status = wxEntry(wxArgc, wxArgv);
     // A profile folder made for this run alone, and anything a failed print left.
     PrivateFolders::RemoveAll();
+    RunEnd::BeforeExit(status & 0xFF);
 
     std::fflush(nullptr);
     // The engine still holds its connection to the server: the process ends right after asking
@@ -194,3 +213,5 @@ int main(int argc, char** argv)
     display.Release();
     _exit(status & 0xFF);
 }
+
+}  // namespace
