@@ -79,6 +79,15 @@ bool PeerUid(int fd, uid_t& uid)
     return true;
 }
 
+pid_t PeerPid(int fd)
+{
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred)
+        return 0;
+    return cred.pid;
+}
+
 int ConnectToEngine(const std::string& runtimeDir)
 {
     const std::string folder = FolderFor(runtimeDir);

@@ -23,6 +23,8 @@ bool PrepareFolder(const std::string& folder, std::string& reason);
 
 // The user at the other end of a connected Unix socket (SO_PEERCRED); false when unknown.
 bool PeerUid(int fd, uid_t& uid);
+// The process at the other end (0 when unknown).
+pid_t PeerPid(int fd);
 // A connection is taken from (or handed to) the same user only.
 inline bool PeerAllowed(bool known, uid_t peer, uid_t self) { return known && peer == self; }
 

@@ -260,6 +260,9 @@ private:
                 return Decline(fd, "the resident engine cannot start a job");
         }
         worker->busy = true;
+        // One line per job, so that whoever runs the engine sees it used.
+        std::fprintf(stderr, "vellox: job of process %ld handed to job process %ld\n", long(enginesocket::PeerPid(fd)),
+                     long(worker->pid));
         // The next job most likely comes from the same kind of run.
         if (!Idle(job.environment) && workers_.size() < kMaxJobs + 1)
             Spawn(job.environment);

@@ -5,6 +5,7 @@ default vellox.ini are the test's own), a temporary HOME and TMPDIR, and the CUP
 scripts/print-env. The environment is the one ctest started (VELLOX_PRINTENV_DIR); run alone,
 pytest starts one of its own for the session.
 """
+import atexit
 import contextlib
 import http.server
 import os
@@ -21,6 +22,13 @@ import pytest
 SOURCE = pathlib.Path(os.environ.get("VELLOX_SOURCE_DIR") or pathlib.Path(__file__).resolve().parents[2])
 BINARY = pathlib.Path(os.environ.get("VELLOX_BINARY") or SOURCE / "build" / "vellox")
 SAMPLE = SOURCE / "tests" / "fixtures" / "sample" / "sample.html"
+
+# A resident engine (vellox --serve) of the user who runs the tests never takes their jobs:
+# every run started from here, whatever environment it is given, sees a runtime folder of this
+# session's own, where no engine runs unless a test starts one.
+_RUNTIME_DIR = tempfile.mkdtemp(prefix="vx-e2e-run-")
+os.environ["XDG_RUNTIME_DIR"] = _RUNTIME_DIR
+atexit.register(shutil.rmtree, _RUNTIME_DIR, True)
 
 # The virtual printer queues of scripts/print-env.
 VIRTUAL = "vellox-virtual"

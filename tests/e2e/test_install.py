@@ -22,6 +22,7 @@ PROVIDED = {
     "examples/vellox.ini": "usr/share/doc/vellox/examples/vellox.ini",
     "examples/documents.lis": "usr/share/doc/vellox/examples/documents.lis",
     "systemd/vellox-monitor@.service": "usr/lib/systemd/system/vellox-monitor@.service",
+    "systemd/vellox-serve.service": "usr/lib/systemd/user/vellox-serve.service",
 }
 
 

@@ -34,7 +34,7 @@ TEST(ErrorTextTest, Table)
     EXPECT_EQ(ErrorText(ErrConfigProblems), "Configuration has problems");
     for (size_t i = 0; i < ErrorTable().size(); ++i)
         EXPECT_EQ(ErrorTable()[i].code, int(i));
-    for (int code : {0, -1, 34, 1000})
+    for (int code : {0, -1, 36, 1000})
         EXPECT_EQ(ErrorText(code), "Unexpected Error Code") << code;
 }
 
