@@ -12,7 +12,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "frame/Version.h"
 
 namespace enginesocket {
 
@@ -155,10 +154,10 @@ std::string ExecutableFile()
 
 }  // namespace
 
-serve::Identity OwnIdentity()
+serve::Identity OwnIdentity(const std::string& version)
 {
     serve::Identity id;
-    id.version = VELLOX_VERSION_TEXT;
+    id.version = version;
     id.executable = ExecutableFile();
     dl_iterate_phdr(FindBuildId, &id.buildId);
     if (id.buildId.empty()) {

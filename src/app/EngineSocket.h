@@ -33,9 +33,9 @@ inline bool PeerAllowed(bool known, uid_t peer, uid_t self) { return known && pe
 // is another user.
 int ConnectToEngine(const std::string& runtimeDir);
 
-// This program's identity: protocol, version, the build's id (the executable's GNU build id,
-// else its size and time), and the executable's path.
-serve::Identity OwnIdentity();
+// This program's identity: protocol, the version given, the build's id (the executable's GNU
+// build id, else its size and time), and the executable's path.
+serve::Identity OwnIdentity(const std::string& version);
 
 // Writes all of data; false when the connection is gone (no SIGPIPE is raised).
 bool SendAll(int fd, const std::string& data);

@@ -110,7 +110,8 @@ std::string WorkingDirectory()
 
 }  // namespace
 
-bool HandOverJob(const CommandOptions& options, const std::vector<std::string>& arguments, int& status)
+bool HandOverJob(const CommandOptions& options, const std::vector<std::string>& arguments,
+                 const serve::Identity& own, int& status)
 {
     if (!MayHandOver(options))
         return false;
@@ -125,7 +126,7 @@ bool HandOverJob(const CommandOptions& options, const std::vector<std::string>& 
     if (fd < 0)
         return false;
 
-    job.identity = enginesocket::OwnIdentity();
+    job.identity = own;
     job.words = arguments;
     job.environment = serve::OutcomeEnvironment(environ);
 

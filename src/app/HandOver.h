@@ -48,4 +48,6 @@ bool MayHandOver(const CommandOptions& options);
 // error-log lines are written here, and status is the exit status. False when this process must
 // run the job itself (no engine, another version, declined, lost before the go-ahead).
 // arguments: the command line's words as the program got them (word 0 the program).
-bool HandOverJob(const CommandOptions& options, const std::vector<std::string>& arguments, int& status);
+// own: this program's identity (enginesocket::OwnIdentity).
+bool HandOverJob(const CommandOptions& options, const std::vector<std::string>& arguments,
+                 const serve::Identity& own, int& status);

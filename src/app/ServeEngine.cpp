@@ -58,9 +58,9 @@ struct Worker {
 
 class Engine {
 public:
-    Engine(std::string socketPath, int listenFd) : socketPath_(std::move(socketPath)), listen_(listenFd)
+    Engine(std::string socketPath, int listenFd, serve::Identity own)
+        : socketPath_(std::move(socketPath)), listen_(listenFd), own_(std::move(own))
     {
-        own_ = enginesocket::OwnIdentity();
     }
 
     int Run()
@@ -291,7 +291,7 @@ int TakeEngineWorkerLink()
     return fd;
 }
 
-int RunServe(const std::vector<std::string>&)
+int RunServe(const serve::Identity& own)
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime)
@@ -334,6 +334,6 @@ int RunServe(const std::vector<std::string>&)
     std::signal(SIGPIPE, SIG_IGN);
 
     std::fprintf(stderr, "vellox: resident engine ready on %s\n", socketPath.c_str());
-    Engine engine(socketPath, listenFd);
+    Engine engine(socketPath, listenFd, own);
     return engine.Run();
 }

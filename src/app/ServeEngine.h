@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ServeProtocol.h"
+
 // vellox --serve: the user's resident engine.
 //
 // It listens on $XDG_RUNTIME_DIR/vellox/engine.sock (one engine per user, held by a lock beside
@@ -16,8 +18,9 @@
 // SIGTERM, SIGINT or SIGHUP: no new jobs are taken, jobs not yet let submit are given back to
 // their callers (which run them themselves), the others finish; then the engine ends with 0.
 
-// Runs the engine; returns the exit status. arguments: the command line as the program got it.
-int RunServe(const std::vector<std::string>& arguments);
+// Runs the engine; returns the exit status.
+// own: this program's identity (enginesocket::OwnIdentity); callers of another are declined.
+int RunServe(const serve::Identity& own);
 
 // In a job process started by the engine: the descriptor of its link to the engine, taken out of
 // the environment (-1 in any other process). Read once, at the very start.

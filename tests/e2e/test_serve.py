@@ -114,8 +114,8 @@ def comparable_stdout(text):
 VARYING = re.compile(r"TIME|JOB_ID|JOB_URI|UUID")
 
 
-def received(printenv, before, queue):
-    jobs = printenv.wait_new_jobs(before, queue, timeout=10) if queue else []
+def received(printenv, before, queue, count):
+    jobs = printenv.wait_new_jobs(before, queue, count=count, timeout=10) if queue else []
     return [({k: v for k, v in job.attributes.items() if not VARYING.search(k)}, pdf_pages(job.pdf),
              job.text()) for job in jobs]
 
@@ -127,8 +127,9 @@ def outcome(run, printenv, args, queue, through=None):
     status, out, err = caller.finish()
     if through:
         assert through.job_process(caller.pid, timeout=1), (through.text(), err)
+    count = max(1, len(out.splitlines()))
     return dict(status=status, stdout=comparable_stdout(out), stderr=err, log=log_entries(run, since),
-                jobs=received(printenv, before, queue))
+                jobs=received(printenv, before, queue, count))
 
 
 def missing_file(run):
@@ -157,8 +158,15 @@ def printer_from_option(run):
     return [SAMPLE, run.ini(SelectedPrinter="no-such-printer"), f"/P:{VIRTUAL}"], VIRTUAL
 
 
+def silent_list(run):
+    listing = run.work / "two.lis"
+    listing.write_text(f"{SAMPLE}\n{run.work / 'gone.html'}\n{SAMPLE}\n")
+    return [listing, run.ini(SelectedPrinter=VIRTUAL, TimerInterval="100")], VIRTUAL
+
+
 OTHER_CASES = [pytest.param(f, id=f.__name__.replace("_", "-")) for f in
-               (missing_file, unknown_printer, relative_document_to_pdf, text_file_quiet, printer_from_option)]
+               (missing_file, unknown_printer, relative_document_to_pdf, text_file_quiet, printer_from_option,
+                silent_list)]
 
 
 def assert_same(run, printenv, engine, args, queue):
@@ -182,6 +190,8 @@ def test_a_handed_over_run_ends_as_it_does_standalone(vellox, printenv, engine, 
         assert via["status"] == 0 and len(list((vellox.work / "pdf").glob("*.pdf"))) == 2, via
     if case is missing_file:
         assert via["status"] == 2 and via["log"], via
+    if case is silent_list:
+        assert len(via["jobs"]) == 2 and via["log"], via
 
 
 def held_page(http_server, path):
@@ -291,6 +301,20 @@ def test_a_caller_ended_by_a_signal_has_the_engine_cancel_its_job(vellox, printe
         time.sleep(0.05)
     assert not os.path.exists(f"/proc/{job_process}")
     assert printenv.job_records(VIRTUAL) == before
+
+
+def test_an_engine_ended_by_sigterm_gives_its_job_back(vellox, printenv, engine, http_server):
+    first, release = held_page(http_server, "/held.html")
+    before = printenv.job_records(VIRTUAL)
+    caller = Caller(vellox, [http_server.url("/held.html"), vellox.ini(SelectedPrinter=VIRTUAL)])
+    assert engine.job_process(caller.pid) and first.wait(20)
+    engine.proc.send_signal(signal.SIGTERM)  # the engine alone, not its job processes
+    status, out, err = caller.finish()
+    release.set()
+    assert status == 0, (out, err, vellox.log_lines())
+    assert len(printenv.wait_new_jobs(before, VIRTUAL)) == 1
+    assert engine.proc.wait(20) == 0
+    assert vellox.log_lines() == []
 
 
 def test_engine_start_refusals_and_its_end(vellox, engine):

@@ -281,9 +281,9 @@ TEST(EngineSocket, CallersConnectOnlyToAPrivateSocketSomebodyListensOn)
 
 TEST(EngineSocket, TheIdentityNamesThisBuild)
 {
-    const serve::Identity id = enginesocket::OwnIdentity();
+    const serve::Identity id = enginesocket::OwnIdentity("8.11");
     EXPECT_EQ(id.protocol, serve::kProtocolVersion);
-    EXPECT_FALSE(id.version.empty());
+    EXPECT_EQ(id.version, "8.11");
     EXPECT_FALSE(id.buildId.empty());
     EXPECT_EQ(id.executable.front(), '/');
 }

@@ -14,6 +14,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandOptions.h"
+#include "app/EngineSocket.h"
 #include "app/HandOver.h"
 #include "app/ServeEngine.h"
 #include "app/gui/EngineWorker.h"
@@ -28,6 +29,7 @@
 #include "core/LaunchState.h"
 #include "core/PrivateFolders.h"
 #include "core/SignalWatch.h"
+#include "frame/Version.h"
 #include "printing/MonitorRequests.h"
 
 namespace {
@@ -140,7 +142,7 @@ int main(int argc, char** argv)
     case Command::CheckConfig:
         return RunInformational(options);
     case Command::Serve:
-        return RunServe(std::vector<std::string>(argv, argv + argc));
+        return RunServe(enginesocket::OwnIdentity(VELLOX_VERSION_TEXT));
     case Command::Monitor:  // an unattended run of the directory monitor
     case Command::Run:
         break;
@@ -148,7 +150,8 @@ int main(int argc, char** argv)
 
     // The user's resident engine, when one runs, does the job for us.
     int handedOverStatus = 0;
-    if (HandOverJob(options, std::vector<std::string>(argv, argv + argc), handedOverStatus)) {
+    if (HandOverJob(options, std::vector<std::string>(argv, argv + argc), enginesocket::OwnIdentity(VELLOX_VERSION_TEXT),
+                    handedOverStatus)) {
         std::fflush(nullptr);
         return handedOverStatus;
     }
