@@ -3,6 +3,7 @@ folders, logs one "Interrupted" line and ends with 128 + the signal; the window 
 File > Exit does."""
 import re
 import signal
+import time
 
 import pytest
 
@@ -57,6 +58,31 @@ def test_signal_during_a_list_keeps_the_job_at_the_spooler(vellox, printenv, htt
     jobs = printenv.wait_new_jobs(before, VIRTUAL, count=1)
     assert len(jobs) == 1 and "Entry one" in jobs[0].text()
     assert len(printenv.wait_new_jobs(before, VIRTUAL, count=2, timeout=1.0)) == 1
+
+
+def long_document(folder):
+    """A document of a few hundred pages: its print takes long enough to be caught in flight."""
+    para = "<p>" + "A line of a long report that takes the engine a while to print. " * 12 + "</p>"
+    path = folder / "long.html"
+    path.write_text("<!DOCTYPE html><html><body>" + para * 3000 + "</body></html>")
+    return path
+
+
+def test_sigterm_during_a_print_sends_nothing(vellox):
+    doc = long_document(vellox.work)
+    out = vellox.work / "pdf"
+    out.mkdir()
+    ini = vellox.ini(SelectedPrinter="Print to PDF", PdfOutputDir=str(out), TimerInterval="100",
+                     JobTimeout="120")
+    run = Background(vellox, [doc, ini], NO_DISPLAY)
+    # The print's private folder appears when the print starts and goes when its PDF is handed on.
+    deadline = time.monotonic() + 60
+    while not any(n.startswith("vellox-print-") for n in private_folders(vellox.tmp)):
+        assert run.running(), run.proc.stderr.read()
+        assert time.monotonic() < deadline, "the print never started"
+        time.sleep(0.005)
+    interrupt(vellox, run, signal.SIGTERM, doc.as_uri())
+    assert list(out.iterdir()) == []
 
 
 @pytest.mark.skipif(not xdotool_available(), reason="xdotool is not installed")
